@@ -1,0 +1,46 @@
+#pragma once
+
+// Status bars and the rich-text box.
+
+#include "platform/controls.h"
+
+#include <string_view>
+#include <vector>
+
+struct TStatusPanel {
+    std::string Text;
+    int Width { 50 };
+    bool Bevel { true };
+};
+
+class TStatusBar : public TWinControl {
+public:
+    DECLARE_CLASS_NAME(TStatusBar)
+    explicit TStatusBar(TComponent* owner);
+
+    std::vector<TStatusPanel>& Panels() { return m_panels; }
+    void SetPanels(std::vector<TStatusPanel> panels);
+    void Paint() override;
+
+private:
+    std::vector<TStatusPanel> m_panels;
+};
+
+class TRichEdit : public TWinControl {
+public:
+    DECLARE_CLASS_NAME(TRichEdit)
+    explicit TRichEdit(TComponent* owner);
+    ~TRichEdit() override;
+
+    // Replaces the content with an RTF document.
+    void LoadRtf(std::string_view rtf);
+    // The text as shown, paragraphs joined with CR LF.
+    std::string PlainText() const;
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value);
+    void SetScrollBars(uint8_t scrollStyle);
+    void SetColor(TColor color);
+
+private:
+    bool m_readOnly { false };
+};

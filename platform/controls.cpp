@@ -1,0 +1,863 @@
+#include "platform/controls.h"
+
+#include "platform/forms.h"
+#include "platform/qt_bridge.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QHash<const QWidget*, TWinControl*>& HandleMap()
+{
+    static QHash<const QWidget*, TWinControl*> map;
+    return map;
+}
+
+TWeak<TControl> g_underPointer;
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return 0;
+    long long product = static_cast<long long>(a) * b;
+    long long half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+} // namespace
+
+void RegisterHandle(const QWidget* widget, TWinControl* control) { HandleMap().insert(widget, control); }
+void UnregisterHandle(const QWidget* widget) { HandleMap().remove(widget); }
+
+TWinControl* TWinControl::FromHandle(const QWidget* widget) { return HandleMap().value(widget, nullptr); }
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
+    return shift;
+}
+
+TPoint CursorPos()
+{
+    QPoint p = QCursor::pos();
+    return { p.x(), p.y() };
+}
+
+// --- TControl ---------------------------------------------------------------
+
+TControl::TControl(TComponent* owner)
+    : TComponent(owner)
+{
+}
+
+TControl::~TControl()
+{
+    BeginDestroy();
+    if (m_parent)
+        m_parent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (parent == m_parent)
+        return;
+    if (m_parent)
+        m_parent->RemoveControl(this);
+    if (parent)
+        parent->InsertControl(this);
+    UpdateAnchorRules();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    if (width < 0)
+        width = 0;
+    if (height < 0)
+        height = 0;
+    if (left == m_left && top == m_top && width == m_width && height == m_height)
+        return;
+    TRect old = BoundsRect();
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    if (m_parent && !dynamic_cast<TWinControl*>(this)) {
+        m_parent->InvalidateRect(old);
+        m_parent->InvalidateRect(BoundsRect());
+    }
+    BoundsChanged();
+    if (!m_anchoring)
+        UpdateAnchorRules();
+    if (m_parent && m_align != alNone && !m_anchoring)
+        m_parent->Realign();
+}
+
+void TControl::SetClientSize(int width, int height)
+{
+    SetBounds(m_left, m_top, width + (m_width - ClientWidth()), height + (m_height - ClientHeight()));
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const
+{
+    if (auto* self = dynamic_cast<const TWinControl*>(this)) {
+        QWidget* client = self->ClientWidget();
+        if (client) {
+            QPoint g = client->mapToGlobal(QPoint(p.X, p.Y));
+            return { g.x(), g.y() };
+        }
+        return p;
+    }
+    if (!m_parent)
+        return p;
+    return m_parent->ClientToScreen({ p.X + m_left, p.Y + m_top });
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const
+{
+    TPoint origin = ClientToScreen({ 0, 0 });
+    return { p.X - origin.X, p.Y - origin.Y };
+}
+
+void TControl::SetAnchors(TAnchors anchors)
+{
+    if (anchors == m_anchors)
+        return;
+    m_anchors = anchors;
+    UpdateAnchorRules();
+}
+
+void TControl::SetAlign(TAlign align)
+{
+    if (align == m_align)
+        return;
+    m_align = align;
+    if (m_parent)
+        m_parent->Realign();
+}
+
+void TControl::UpdateAnchorRules()
+{
+    m_anchorRules = { m_left, m_top, m_width, m_height, m_parent ? m_parent->ClientWidth() : 0,
+        m_parent ? m_parent->ClientHeight() : 0 };
+}
+
+void TControl::ParentResized(int, int, int newWidth, int newHeight)
+{
+    if (m_align != alNone)
+        return;
+    const auto& r = m_anchorRules;
+    int left = m_left, top = m_top, width = m_width, height = m_height;
+    if (r.parentWidth > 0) {
+        if ((m_anchors & akLeft) && (m_anchors & akRight))
+            width = r.width + (newWidth - r.parentWidth);
+        else if (m_anchors & akRight)
+            left = r.left + (newWidth - r.parentWidth);
+        else if (!(m_anchors & akLeft))
+            left = MulDiv(r.left + r.width / 2, newWidth, r.parentWidth) - r.width / 2;
+    }
+    if (r.parentHeight > 0) {
+        if ((m_anchors & akTop) && (m_anchors & akBottom))
+            height = r.height + (newHeight - r.parentHeight);
+        else if (m_anchors & akBottom)
+            top = r.top + (newHeight - r.parentHeight);
+        else if (!(m_anchors & akTop))
+            top = MulDiv(r.top + r.height / 2, newHeight, r.parentHeight) - r.height / 2;
+    }
+    m_anchoring = true;
+    SetBounds(left, top, width, height);
+    m_anchoring = false;
+}
+
+void TControl::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    if (m_parent && !dynamic_cast<TWinControl*>(this))
+        m_parent->InvalidateRect(BoundsRect());
+    VisibleChanged();
+    if (m_parent && m_align != alNone)
+        m_parent->Realign();
+}
+
+bool TControl::Showing() const
+{
+    for (const TControl* c = this; c; c = c->m_parent)
+        if (!c->m_visible)
+            return false;
+    return true;
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    Invalidate();
+}
+
+void TControl::SetColor(TColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    Invalidate();
+}
+
+void TControl::SetCaption(std::string caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = std::move(caption);
+    CaptionChanged();
+}
+
+void TControl::Invalidate() { }
+void TControl::Repaint() { }
+
+void TControl::BringToFront()
+{
+    if (m_parent)
+        m_parent->MoveToFront(this);
+}
+
+void TControl::SendToBack()
+{
+    if (m_parent)
+        m_parent->MoveToBack(this);
+}
+
+intptr_t TControl::Perform(unsigned msg, intptr_t wparam, intptr_t lparam)
+{
+    TMessage message { msg, wparam, lparam, 0 };
+    WndProc(message);
+    return message.Result;
+}
+
+void TControl::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+        // Unhandled pointer notifications travel up, naming where they came from.
+        if (m_parent)
+            m_parent->Perform(message.Msg, 0, reinterpret_cast<intptr_t>(this));
+        break;
+    default:
+        break;
+    }
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+// --- TGraphicControl --------------------------------------------------------
+
+TGraphicControl::TGraphicControl(TComponent* owner)
+    : TControl(owner)
+{
+}
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::PaintOn(const TCanvas& surface)
+{
+    TPoint origin { surface.Origin().X + Left(), surface.Origin().Y + Top() };
+    TRect parentClip = surface.ClipRect();
+    TRect clip { std::max(0, parentClip.Left - Left()), std::max(0, parentClip.Top - Top()),
+        std::min(Width(), parentClip.Right - Left()), std::min(Height(), parentClip.Bottom - Top()) };
+    if (clip.IsEmpty())
+        return;
+    m_canvas = TCanvas(surface.Target(), origin, clip);
+    m_canvas.Font = Font();
+    m_canvas.Brush.Color = Color();
+    Paint();
+    m_canvas = TCanvas();
+}
+
+void TGraphicControl::Invalidate()
+{
+    if (Parent())
+        Parent()->InvalidateRect(BoundsRect());
+}
+
+void TGraphicControl::Repaint()
+{
+    if (Parent())
+        Parent()->RepaintRect(BoundsRect());
+}
+
+// --- TWinControl ------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* owner)
+    : TControl(owner)
+{
+    AttachWidget(new BufferedWidget(this));
+}
+
+TWinControl::TWinControl(TComponent* owner, QWidget* widget)
+    : TControl(owner)
+{
+    AttachWidget(widget);
+}
+
+void TWinControl::AttachWidget(QWidget* widget)
+{
+    m_widget = widget;
+    m_widget->hide();
+    RegisterHandle(m_widget, this);
+}
+
+TWinControl::~TWinControl()
+{
+    BeginDestroy();
+    DestroyChildControls();
+    if (Parent())
+        Parent()->RemoveControl(this);
+    if (m_widget) {
+        UnregisterHandle(m_widget);
+        for (auto* child : m_widget->findChildren<QWidget*>())
+            UnregisterHandle(child);
+        delete m_widget;
+        m_widget = nullptr;
+    }
+}
+
+void TWinControl::DestroyChildControls()
+{
+    // A window takes the controls placed on it along, whoever owns them.
+    while (!m_controls.empty())
+        delete m_controls.back();
+}
+
+void TWinControl::InsertControl(TControl* control)
+{
+    control->m_parent = this;
+    m_controls.push_back(control);
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        win->m_widget->setParent(ClientWidget());
+        win->m_widget->setGeometry(win->Left(), win->Top(), win->Width(), win->Height());
+        win->m_widget->setVisible(win->Visible());
+        win->m_widget->raise();
+    } else {
+        control->Invalidate();
+    }
+    if (control->Align() != alNone)
+        Realign();
+}
+
+void TWinControl::RemoveControl(TControl* control)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), control);
+    if (it == m_controls.end())
+        return;
+    if (!dynamic_cast<TWinControl*>(control))
+        InvalidateRect(control->BoundsRect());
+    m_controls.erase(it);
+    control->m_parent = nullptr;
+    if (auto* win = dynamic_cast<TWinControl*>(control); win && win->m_widget) {
+        win->m_widget->hide();
+        win->m_widget->setParent(nullptr);
+    }
+    if (control->Align() != alNone && !Destroying())
+        Realign();
+}
+
+void TWinControl::MoveToFront(TControl* control)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), control);
+    if (it == m_controls.end())
+        return;
+    m_controls.erase(it);
+    m_controls.push_back(control);
+    if (auto* win = dynamic_cast<TWinControl*>(control))
+        win->m_widget->raise();
+    control->Invalidate();
+}
+
+void TWinControl::MoveToBack(TControl* control)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), control);
+    if (it == m_controls.end())
+        return;
+    m_controls.erase(it);
+    m_controls.insert(m_controls.begin(), control);
+    if (auto* win = dynamic_cast<TWinControl*>(control))
+        win->m_widget->lower();
+    control->Invalidate();
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p) const
+{
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        TControl* c = *it;
+        if (!dynamic_cast<TWinControl*>(c) && c->Visible() && c->BoundsRect().Contains(p))
+            return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::SetParent(TWinControl* parent)
+{
+    TControl::SetParent(parent);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height)
+{
+    TControl::SetBounds(left, top, width, height);
+}
+
+void TWinControl::BoundsChanged()
+{
+    if (m_widget && m_widget->parentWidget())
+        m_widget->setGeometry(Left(), Top(), Width(), Height());
+    ChildrenResized(m_lastClientWidth, m_lastClientHeight);
+}
+
+void TWinControl::ChildrenResized(int oldWidth, int oldHeight)
+{
+    int w = ClientWidth(), h = ClientHeight();
+    if (w == oldWidth && h == oldHeight)
+        return;
+    m_lastClientWidth = w;
+    m_lastClientHeight = h;
+    std::vector<TWeak<TControl>> children(m_controls.begin(), m_controls.end());
+    for (auto& child : children)
+        if (child)
+            child->ParentResized(oldWidth, oldHeight, w, h);
+    Realign();
+    Invalidate();
+}
+
+void TWinControl::Realign()
+{
+    int top = 0, bottom = ClientHeight();
+    int left = 0, right = ClientWidth();
+    auto place = [](TControl* c, int l, int t, int w, int h) {
+        c->m_anchoring = true;
+        c->SetBounds(l, t, w, h);
+        c->m_anchoring = false;
+    };
+    for (auto* c : m_controls)
+        if (c->Visible() && c->Align() == alTop) {
+            place(c, left, top, right - left, c->Height());
+            top += c->Height();
+        }
+    for (auto* c : m_controls)
+        if (c->Visible() && c->Align() == alBottom) {
+            bottom -= c->Height();
+            place(c, left, bottom, right - left, c->Height());
+        }
+    for (auto* c : m_controls)
+        if (c->Visible() && c->Align() == alLeft) {
+            place(c, left, top, c->Width(), bottom - top);
+            left += c->Width();
+        }
+    for (auto* c : m_controls)
+        if (c->Visible() && c->Align() == alRight) {
+            right -= c->Width();
+            place(c, right, top, c->Width(), bottom - top);
+        }
+    for (auto* c : m_controls)
+        if (c->Visible() && c->Align() == alClient)
+            place(c, left, top, right - left, bottom - top);
+}
+
+void TWinControl::SetVisible(bool visible)
+{
+    TControl::SetVisible(visible);
+}
+
+void TWinControl::VisibleChanged()
+{
+    // A widget without a parent would become a window of its own.
+    if (m_widget && m_widget->parentWidget())
+        m_widget->setVisible(Visible());
+}
+
+void TWinControl::SetEnabled(bool enabled)
+{
+    TControl::SetEnabled(enabled);
+    if (m_widget)
+        m_widget->setEnabled(enabled);
+}
+
+void TWinControl::SetFocus()
+{
+    QWidget* target = ClientWidget();
+    if (!target)
+        return;
+    QWidget* window = target->window();
+    if (window->isVisible() && !window->isActiveWindow())
+        window->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == m_widget || focus == ClientWidget());
+}
+
+bool TWinControl::CanFocus() const
+{
+    return Showing() && Enabled();
+}
+
+void TWinControl::SetTabOrder(int order)
+{
+    m_tabOrder = order;
+}
+
+void TWinControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+        OnExit(this);
+}
+
+void TWinControl::Paint()
+{
+    m_canvas.Brush.Color = Color();
+    m_canvas.Brush.Style = bsSolid;
+    m_canvas.FillRect(ClientRect());
+}
+
+void TWinControl::Invalidate()
+{
+    if (QWidget* w = ClientWidget())
+        w->update();
+}
+
+void TWinControl::Repaint()
+{
+    if (QWidget* w = ClientWidget())
+        w->repaint();
+}
+
+void TWinControl::InvalidateRect(const TRect& r)
+{
+    if (QWidget* w = ClientWidget())
+        w->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void TWinControl::RepaintRect(const TRect& r)
+{
+    if (QWidget* w = ClientWidget())
+        w->repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+const QImage& TWinControl::PaintBuffer(const TRect&)
+{
+    int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
+    if (!m_buffer || m_buffer->width() != w || m_buffer->height() != h)
+        m_buffer = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+    // Children may move or vanish while painting; keep them alive by weak reference.
+    std::vector<TWeak<TControl>> children(m_controls.begin(), m_controls.end());
+    TRect whole = Rect(0, 0, w, h);
+    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole);
+    m_canvas.Font = Font();
+    Paint();
+    for (auto& child : children) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(child.Get());
+        if (graphic && graphic->Visible() && graphic->Parent() == this)
+            graphic->PaintOn(TCanvas(m_buffer.get(), { 0, 0 }, whole));
+    }
+    m_canvas = TCanvas();
+    return *m_buffer;
+}
+
+// --- BufferedWidget ---------------------------------------------------------
+
+BufferedWidget::BufferedWidget(TWinControl* control, QWidget* parent)
+    : QWidget(parent)
+    , m_control(control)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void BufferedWidget::paintEvent(QPaintEvent* event)
+{
+    const QRect area = event->rect();
+    SafeInvoke([&] {
+        const QImage& buffer = m_control->PaintBuffer(Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+        QPainter painter(this);
+        painter.drawImage(area, buffer, area);
+    });
+}
+
+TControl* BufferedWidget::TargetAt(QPoint pos) const
+{
+    TControl* child = m_control->ControlAtPos({ pos.x(), pos.y() });
+    if (child && child->Enabled())
+        return child;
+    if (child)
+        return nullptr;
+    return m_control;
+}
+
+static TPoint LocalTo(TControl* target, TWinControl* host, QPoint pos)
+{
+    if (target == host)
+        return { pos.x(), pos.y() };
+    return { pos.x() - target->Left(), pos.y() - target->Top() };
+}
+
+void BufferedWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    QPoint pos = event->position().toPoint();
+    TControl* target = TargetAt(pos);
+    m_pressed = target;
+    m_doublePress = false;
+    if (!target)
+        return;
+    TPoint local = LocalTo(target, m_control, pos);
+    SafeInvoke([&] { target->MouseDown(mbLeft, ShiftStateOf(event->modifiers(), event->buttons()), local.X, local.Y); });
+}
+
+void BufferedWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    QPoint pos = event->position().toPoint();
+    TControl* target = TargetAt(pos);
+    m_pressed = target;
+    // The second press of a double click is a double click, not a click.
+    m_doublePress = true;
+    if (!target)
+        return;
+    TPoint local = LocalTo(target, m_control, pos);
+    SafeInvoke([&] {
+        target->MouseDown(mbLeft, ShiftStateOf(event->modifiers(), event->buttons()) | ssDouble, local.X, local.Y);
+        if (TWeak<TControl> alive = target; alive && (target->ControlStyle() & csDoubleClicks))
+            target->DblClick();
+    });
+}
+
+void BufferedWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QPoint pos = event->position().toPoint();
+    TControl* target = m_pressed ? m_pressed.Get() : TargetAt(pos);
+    if (!target)
+        return;
+    TPoint local = LocalTo(target, m_control, pos);
+    SafeInvoke([&] { target->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), local.X, local.Y); });
+}
+
+void BufferedWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    TWeak<TControl> target = m_pressed.Get();
+    bool wasDouble = m_doublePress;
+    m_pressed = nullptr;
+    m_doublePress = false;
+    if (!target)
+        return;
+    QPoint pos = event->position().toPoint();
+    TPoint local = LocalTo(target, m_control, pos);
+    SafeInvoke([&] {
+        target->MouseUp(mbLeft, ShiftStateOf(event->modifiers(), event->buttons()), local.X, local.Y);
+        bool inside = local.X >= 0 && local.Y >= 0 && local.X < target->Width() && local.Y < target->Height();
+        if (target && inside && !wasDouble && (target->ControlStyle() & csClickEvents) && target->Enabled())
+            target->Click();
+    });
+}
+
+// --- Pointer and focus tracking ---------------------------------------------
+
+TControl* ControlUnderPointer() { return g_underPointer.Get(); }
+
+namespace {
+
+TControl* FindControlUnderPointer()
+{
+    QPoint pos = QCursor::pos();
+    QWidget* widget = QApplication::widgetAt(pos);
+    TWinControl* found = nullptr;
+    for (; widget && !found; widget = widget->parentWidget())
+        found = TWinControl::FromHandle(widget);
+    if (!found)
+        return nullptr;
+    TPoint local = found->ScreenToClient({ pos.x(), pos.y() });
+    if (TControl* child = found->ControlAtPos(local))
+        return child;
+    return found;
+}
+
+bool g_tracking = false;
+bool g_trackAgain = false;
+
+// Per form, the windowed control that last held the focus in it: enter events
+// fire only when the focus moves to another control within a form, not when
+// a window is merely activated again.
+QHash<TForm*, TWeak<TWinControl>>& FocusByForm()
+{
+    static QHash<TForm*, TWeak<TWinControl>> map;
+    return map;
+}
+
+TWinControl* ControlOf(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (TWinControl* c = TWinControl::FromHandle(widget))
+            return c;
+    return nullptr;
+}
+
+TForm* FormOf(TControl* control)
+{
+    for (; control; control = control->Parent())
+        if (auto* form = dynamic_cast<TForm*>(control))
+            return form;
+    return nullptr;
+}
+
+std::vector<TWeak<TWinControl>> Chain(TWinControl* control)
+{
+    std::vector<TWeak<TWinControl>> chain;
+    for (TControl* c = control; c; c = c->Parent())
+        if (auto* win = dynamic_cast<TWinControl*>(c); win && !dynamic_cast<TForm*>(win))
+            chain.insert(chain.begin(), win);
+    return chain;
+}
+
+void FocusChanged(QWidget*, QWidget* now)
+{
+    TWinControl* control = ControlOf(now);
+    TForm* form = FormOf(control);
+    if (!control || !form)
+        return;
+    TWeak<TWinControl>& last = FocusByForm()[form];
+    TWinControl* previous = last.Get();
+    if (previous == control)
+        return;
+    last = control;
+    auto oldChain = Chain(previous);
+    auto newChain = Chain(control);
+    auto contains = [](const std::vector<TWeak<TWinControl>>& chain, TWinControl* c) {
+        return std::any_of(chain.begin(), chain.end(), [c](const TWeak<TWinControl>& w) { return w.Get() == c; });
+    };
+    for (auto it = oldChain.rbegin(); it != oldChain.rend(); ++it)
+        if (*it && !contains(newChain, it->Get()))
+            SafeInvoke([&] { (*it)->DoExit(); });
+    for (auto& c : newChain)
+        if (c && !contains(oldChain, c.Get()))
+            SafeInvoke([&] { c->DoEnter(); });
+}
+
+class PlatformHooks : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+            if (watched->isWidgetType())
+                UpdateControlUnderPointer();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void UpdateControlUnderPointer()
+{
+    if (g_tracking) {
+        g_trackAgain = true;
+        return;
+    }
+    g_tracking = true;
+    // Handlers may open or close windows under the pointer, so look again
+    // until the answer settles.
+    for (int rounds = 0; rounds < 8; ++rounds) {
+        g_trackAgain = false;
+        TControl* now = FindControlUnderPointer();
+        TControl* before = g_underPointer.Get();
+        if (now != before) {
+            g_underPointer = now;
+            if (before)
+                SafeInvoke([&] { before->Perform(CM_MOUSELEAVE, 0, 0); });
+            TWeak<TControl> alive = now;
+            if (alive)
+                SafeInvoke([&] { alive->Perform(CM_MOUSEENTER, 0, 0); });
+        }
+        if (!g_trackAgain)
+            break;
+    }
+    g_tracking = false;
+}
+
+void InstallPlatformHooks()
+{
+    static PlatformHooks* hooks = nullptr;
+    if (hooks)
+        return;
+    hooks = new PlatformHooks;
+    hooks->setParent(qApp);
+    qApp->installEventFilter(hooks);
+    QObject::connect(qApp, &QApplication::focusChanged, hooks, [](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+}

@@ -1,0 +1,266 @@
+#pragma once
+
+// Controls: windowless controls that paint on their parent's surface and
+// windowed controls that own a window of their own and hold other controls.
+
+#include "platform/classes.h"
+#include "platform/graphics.h"
+#include "platform/messages.h"
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TWinControl;
+class WidgetBridge;
+
+enum TAnchorKind : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = uint8_t;
+
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+enum TControlStyleFlag : uint32_t {
+    csAcceptsControls = 1 << 0,
+    csCaptureMouse = 1 << 1,
+    csClickEvents = 1 << 2,
+    csSetCaption = 1 << 3,
+    csOpaque = 1 << 4,
+    csDoubleClicks = 1 << 5,
+    csReplicatable = 1 << 6,
+};
+using TControlStyle = uint32_t;
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+enum TShiftFlag : uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+using TShiftState = uint8_t;
+
+using TMouseEvent = TEvent<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = TEvent<void(TObject* sender, TShiftState shift, int x, int y)>;
+
+class TControl : public TComponent {
+public:
+    DECLARE_CLASS_NAME(TControl)
+
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    // --- Placement ---
+    TWinControl* Parent() const { return m_parent; }
+    virtual void SetParent(TWinControl* parent);
+    int Left() const { return m_left; }
+    int Top() const { return m_top; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    void SetLeft(int v) { SetBounds(v, m_top, m_width, m_height); }
+    void SetTop(int v) { SetBounds(m_left, v, m_width, m_height); }
+    void SetWidth(int v) { SetBounds(m_left, m_top, v, m_height); }
+    void SetHeight(int v) { SetBounds(m_left, m_top, m_width, v); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    TRect BoundsRect() const { return Bounds(m_left, m_top, m_width, m_height); }
+    virtual int ClientWidth() const { return m_width; }
+    virtual int ClientHeight() const { return m_height; }
+    void SetClientWidth(int v) { SetClientSize(v, ClientHeight()); }
+    void SetClientHeight(int v) { SetClientSize(ClientWidth(), v); }
+    virtual void SetClientSize(int width, int height);
+    TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+    TPoint ClientToScreen(TPoint p) const;
+    TPoint ScreenToClient(TPoint p) const;
+
+    TAnchors Anchors() const { return m_anchors; }
+    void SetAnchors(TAnchors anchors);
+    TAlign Align() const { return m_align; }
+    void SetAlign(TAlign align);
+
+    // --- State ---
+    bool Visible() const { return m_visible; }
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible and every parent visible too.
+    bool Showing() const;
+    bool Enabled() const { return m_enabled; }
+    virtual void SetEnabled(bool enabled);
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color);
+    TFont& Font() { return m_font; }
+    const TFont& Font() const { return m_font; }
+    virtual void FontChanged() { Invalidate(); }
+    const std::string& Caption() const { return m_caption; }
+    void SetCaption(std::string caption);
+    const std::string& Text() const { return m_caption; }
+    void SetText(std::string text) { SetCaption(std::move(text)); }
+    TControlStyle ControlStyle() const { return m_controlStyle; }
+    void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
+
+    // --- Painting ---
+    // Schedules a repaint; nothing paints synchronously unless asked.
+    virtual void Invalidate();
+    // Paints now.
+    virtual void Repaint();
+    // Moves the control to the top of its parent's z-order, the end of the
+    // parent's control list.
+    void BringToFront();
+    void SendToBack();
+
+    // --- Messages ---
+    intptr_t Perform(unsigned msg, intptr_t wparam, intptr_t lparam);
+    virtual void WndProc(TMessage& message);
+
+    // --- Mouse ---
+    // Raised by a click: press and release of the left button inside.
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+
+    // Called by the windowed parent when its client area changes size.
+    void ParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
+
+protected:
+    virtual void BoundsChanged() { }
+    virtual void VisibleChanged() { }
+    virtual void CaptionChanged() { Invalidate(); }
+    // Records where the anchors measure from; runs whenever the program sets
+    // the bounds, the anchors or the parent.
+    void UpdateAnchorRules();
+
+private:
+    friend class TWinControl;
+    TWinControl* m_parent { nullptr };
+    int m_left { 0 };
+    int m_top { 0 };
+    int m_width { 0 };
+    int m_height { 0 };
+    TAnchors m_anchors { akLeft | akTop };
+    TAlign m_align { alNone };
+    bool m_visible { true };
+    bool m_enabled { true };
+    TColor m_color { clBtnFace };
+    TFont m_font;
+    std::string m_caption;
+    TControlStyle m_controlStyle { csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks };
+    bool m_anchoring { false };
+    struct AnchorRules {
+        int left { 0 }, top { 0 }, width { 0 }, height { 0 };
+        int parentWidth { 0 }, parentHeight { 0 };
+    } m_anchorRules;
+};
+
+// A control without a window of its own: it paints on its parent's surface
+// and gets its mouse input through the parent.
+class TGraphicControl : public TControl {
+public:
+    DECLARE_CLASS_NAME(TGraphicControl)
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+
+    // The parent's surface, moved to this control and clipped to it; valid
+    // while Paint runs. It shows what was painted beneath the control in the
+    // same pass.
+    TCanvas& Canvas() { return m_canvas; }
+    virtual void Paint() { }
+
+    // Called by the parent while it paints its back buffer.
+    void PaintOn(const TCanvas& surface);
+
+    void Invalidate() override;
+    void Repaint() override;
+
+private:
+    TCanvas m_canvas;
+};
+
+// A control with a window of its own. It holds child controls in z-order,
+// windowless and windowed alike, and paints itself and its windowless
+// children into a back buffer before the buffer reaches the screen.
+class TWinControl : public TControl {
+public:
+    DECLARE_CLASS_NAME(TWinControl)
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+
+    int ControlCount() const { return static_cast<int>(m_controls.size()); }
+    TControl* Controls(int index) const { return m_controls.at(index); }
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+    void MoveToFront(TControl* control);
+    void MoveToBack(TControl* control);
+    // The topmost visible windowless child at a client point, or null.
+    TControl* ControlAtPos(TPoint p) const;
+
+    void SetParent(TWinControl* parent) override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool visible) override;
+    void SetEnabled(bool enabled) override;
+
+    // --- Focus ---
+    void SetFocus();
+    bool Focused() const;
+    virtual bool CanFocus() const;
+    int TabOrder() const { return m_tabOrder; }
+    void SetTabOrder(int order);
+    bool TabStop() const { return m_tabStop; }
+    void SetTabStop(bool value) { m_tabStop = value; }
+    // Raised when the keyboard focus moves into this control, or a control
+    // on it, from a control outside it.
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    virtual void DoEnter();
+    virtual void DoExit();
+
+    // The surface of the back buffer, valid while Paint runs.
+    TCanvas& Canvas() { return m_canvas; }
+    virtual void Paint();
+    void Invalidate() override;
+    void Repaint() override;
+    // Paints a rectangle of the client area now (used by windowless children).
+    void InvalidateRect(const TRect& r);
+    void RepaintRect(const TRect& r);
+
+    // Platform side: the window behind the control.
+    QWidget* Handle() const { return m_widget; }
+    static TWinControl* FromHandle(const QWidget* widget);
+    // Paints the back buffer for the given client rectangle and returns it.
+    const QImage& PaintBuffer(const TRect& area);
+
+protected:
+    // For controls that wrap a ready-made widget of the toolkit instead of
+    // painting their own.
+    TWinControl(TComponent* owner, QWidget* widget);
+    virtual void Realign();
+    void BoundsChanged() override;
+    void VisibleChanged() override;
+    void ChildrenResized(int oldWidth, int oldHeight);
+    // The widget that child controls are placed on (a form's client area).
+    virtual QWidget* ClientWidget() const { return m_widget; }
+    void DestroyChildControls();
+    // The client size the children were last laid out for.
+    int m_lastClientWidth { 0 };
+    int m_lastClientHeight { 0 };
+
+private:
+    friend class TControl;
+    friend class WidgetBridge;
+    void AttachWidget(QWidget* widget);
+    QWidget* m_widget { nullptr };
+    std::vector<TControl*> m_controls;
+    std::unique_ptr<QImage> m_buffer;
+    TCanvas m_canvas;
+    int m_tabOrder { 0 };
+    bool m_tabStop { false };
+};
+
+// Sends the control under the pointer its enter and leave notifications.
+// The platform calls it whenever the pointer moves, enters or leaves one of
+// the program's windows; tests may call it after moving the pointer.
+void UpdateControlUnderPointer();
+TControl* ControlUnderPointer();
+// The pointer's position on the screen.
+TPoint CursorPos();

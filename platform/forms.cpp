@@ -1,0 +1,555 @@
+#include "platform/forms.h"
+
+#include "platform/dialogs.h"
+#include "platform/menus.h"
+#include "platform/qt_bridge.h"
+#include "platform/stdctrls.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <algorithm>
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+TFrameMetrics FrameMetrics(TFormBorderStyle style)
+{
+    switch (style) {
+    case bsNone:
+        return { 0, 0 };
+    case bsSingle:
+    case bsDialog:
+        return { 3, 22 };
+    case bsSizeable:
+        return { 4, 23 };
+    case bsToolWindow:
+        return { 3, 19 };
+    case bsSizeToolWin:
+        return { 4, 20 };
+    }
+    return { 4, 23 };
+}
+
+void SafeInvoke(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        if (Application)
+            Application->HandleException(e);
+    }
+}
+
+// --- The window behind a form -------------------------------------------
+
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(TForm* form)
+        : m_form(form)
+    {
+    }
+
+    QMenuBar* MenuBar() const { return m_menuBar; }
+    QMenuBar* EnsureMenuBar()
+    {
+        if (!m_menuBar) {
+            m_menuBar = new QMenuBar(this);
+            m_menuBar->setNativeMenuBar(false);
+            m_menuBar->setFixedHeight(kMenuBarHeight);
+            m_menuBar->show();
+            LayoutChildren();
+        }
+        return m_menuBar;
+    }
+    void DropMenuBar()
+    {
+        delete m_menuBar;
+        m_menuBar = nullptr;
+        LayoutChildren();
+    }
+    int MenuHeight() const { return m_menuBar ? kMenuBarHeight : 0; }
+    void SetClient(QWidget* client) { m_client = client; }
+    void LayoutChildren()
+    {
+        int mh = MenuHeight();
+        if (m_menuBar)
+            m_menuBar->setGeometry(0, 0, width(), mh);
+        if (m_client)
+            m_client->setGeometry(0, mh, width(), std::max(0, height() - mh));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            SafeInvoke([this] {
+                TWeak<TForm> form = m_form;
+                form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+                if (form)
+                    form->Activate();
+            });
+            break;
+        case QEvent::WindowDeactivate:
+            SafeInvoke([this] {
+                TWeak<TForm> form = m_form;
+                form->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+                if (form)
+                    form->Deactivate();
+            });
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        LayoutChildren();
+        m_form->WindowResized(width(), height() - MenuHeight());
+    }
+    void moveEvent(QMoveEvent*) override { m_form->WindowMoved(frameGeometry().x(), frameGeometry().y()); }
+    void closeEvent(QCloseEvent* event) override
+    {
+        // Closing goes through the form, which decides whether to hide.
+        event->ignore();
+        SafeInvoke([this] { m_form->Close(); });
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && m_form->HandleDialogKey(key)) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    TForm* m_form { nullptr };
+    QMenuBar* m_menuBar { nullptr };
+    QWidget* m_client { nullptr };
+};
+
+// --- TForm --------------------------------------------------------------
+
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner, new FormWidget(this))
+{
+    m_window = static_cast<FormWidget*>(Handle());
+    auto* client = new BufferedWidget(this, m_window);
+    m_client = client;
+    m_window->SetClient(client);
+    RegisterHandle(client, this);
+    client->show();
+    UpdateWindowFlags();
+    if (Screen)
+        Screen->m_forms.push_back(this);
+    SetVisible(false);
+    // A new form is 320 by 240 pixels until told otherwise.
+    SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm()
+{
+    BeginDestroy();
+    // Owned components go while the window still stands, as they may refer to it.
+    DestroyComponents();
+    if (Screen) {
+        auto& forms = Screen->m_forms;
+        forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    }
+    UnregisterHandle(m_client);
+}
+
+QWidget* TForm::ClientWidget() const { return m_client; }
+
+int TForm::ClientWidth() const
+{
+    return std::max(0, Width() - 2 * FrameMetrics(m_borderStyle).Border);
+}
+
+int TForm::ClientHeight() const
+{
+    auto m = FrameMetrics(m_borderStyle);
+    return std::max(0, Height() - m.Caption - m.Border - m_window->MenuHeight());
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    auto m = FrameMetrics(m_borderStyle);
+    SetBounds(Left(), Top(), width + 2 * m.Border, height + m.Caption + m.Border + m_window->MenuHeight());
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    width = std::max(width, m_constraints.MinWidth);
+    height = std::max(height, m_constraints.MinHeight);
+    TControl::SetBounds(left, top, width, height);
+}
+
+void TForm::BoundsChanged()
+{
+    SyncWindowGeometry();
+    ChildrenResized(m_lastClientWidth, m_lastClientHeight);
+}
+
+void TForm::SyncWindowGeometry()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        m_window->resize(ClientWidth(), ClientHeight() + m_window->MenuHeight());
+        m_window->move(Left(), Top());
+    }
+    m_syncing = false;
+}
+
+void TForm::WindowResized(int clientWidth, int clientHeight)
+{
+    if (m_syncing)
+        return;
+    if (clientWidth == ClientWidth() && clientHeight == ClientHeight())
+        return;
+    auto m = FrameMetrics(m_borderStyle);
+    m_syncing = true;
+    TControl::SetBounds(Left(), Top(), clientWidth + 2 * m.Border, clientHeight + m.Caption + m.Border + m_window->MenuHeight());
+    m_syncing = false;
+}
+
+void TForm::WindowMoved(int left, int top)
+{
+    if (m_syncing || !m_window->isVisible())
+        return;
+    m_syncing = true;
+    TControl::SetBounds(left, top, Width(), Height());
+    m_syncing = false;
+}
+
+void TForm::ApplyConstraints()
+{
+    auto m = FrameMetrics(m_borderStyle);
+    int minW = std::max(0, m_constraints.MinWidth - 2 * m.Border);
+    int minH = std::max(0, m_constraints.MinHeight - m.Caption - m.Border);
+    m_window->setMinimumSize(minW, minH);
+    SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    if (style == m_borderStyle)
+        return;
+    int cw = ClientWidth(), ch = ClientHeight();
+    m_borderStyle = style;
+    UpdateWindowFlags();
+    SetClientSize(cw, ch);
+}
+
+void TForm::SetFormStyle(TFormStyle style)
+{
+    if (style == m_formStyle)
+        return;
+    m_formStyle = style;
+    UpdateWindowFlags();
+}
+
+void TForm::UpdateWindowFlags()
+{
+    Qt::WindowFlags flags = Qt::Window;
+    switch (m_borderStyle) {
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    case bsDialog:
+    case bsSingle:
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case bsSizeable:
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        break;
+    }
+    if (m_formStyle == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    bool visible = m_window->isVisible();
+    m_window->setWindowFlags(flags);
+    if (visible)
+        m_window->show();
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    if (state == m_windowState)
+        return;
+    m_windowState = state;
+    if (!m_window->isVisible())
+        return;
+    if (state == wsMaximized)
+        m_window->showMaximized();
+    else if (state == wsMinimized)
+        m_window->showMinimized();
+    else
+        m_window->showNormal();
+}
+
+void TForm::SetMenu(TMainMenu* menu)
+{
+    if (menu == m_menu.Get())
+        return;
+    int cw = ClientWidth(), ch = ClientHeight();
+    m_menu = menu;
+    if (menu)
+        menu->AttachTo(m_window->EnsureMenuBar());
+    else
+        m_window->DropMenuBar();
+    // The client area keeps its size; the window grows by the menu bar.
+    SetClientSize(cw, ch);
+    m_syncing = false;
+    SyncWindowGeometry();
+}
+
+void TForm::PlaceOnFirstShow()
+{
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    switch (m_position) {
+    case poScreenCenter:
+    case poMainFormCenter:
+        SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+        break;
+    case poDefault:
+    case poDefaultPosOnly: {
+        // Cascade new windows from the top left, as window systems do.
+        static int cascade = 0;
+        int offset = 24 + (cascade++ % 8) * 24;
+        SetBounds(offset, offset, Width(), Height());
+        break;
+    }
+    case poDesigned:
+        break;
+    }
+    SyncWindowGeometry();
+}
+
+void TForm::SetVisible(bool visible)
+{
+    TControl::SetVisible(visible);
+}
+
+void TForm::VisibleChanged()
+{
+    if (Visible()) {
+        PlaceOnFirstShow();
+        if (m_windowState == wsMaximized)
+            m_window->showMaximized();
+        else
+            m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    } else {
+        m_window->hide();
+    }
+}
+
+void TForm::BringToFront()
+{
+    if (!Visible())
+        Show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+bool TForm::Active() const { return m_window->isActiveWindow(); }
+
+TWinControl* TForm::ActiveControl() const
+{
+    QWidget* focus = m_window->focusWidget();
+    for (; focus; focus = focus->parentWidget())
+        if (TWinControl* c = TWinControl::FromHandle(focus); c && c != this)
+            return c;
+    return nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* control)
+{
+    if (control)
+        control->SetFocus();
+}
+
+void TForm::Close()
+{
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(this, action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        m_window->showMinimized();
+        break;
+    case caFree:
+        Hide();
+        QTimer::singleShot(0, [form = TWeak<TForm>(this)] { delete form.Get(); });
+        break;
+    case caNone:
+        break;
+    }
+}
+
+void TForm::Activate()
+{
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TForm::Deactivate()
+{
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+void TForm::WndProc(TMessage& message)
+{
+    TWinControl::WndProc(message);
+}
+
+void TForm::SetDefaultButton(TButton* button, bool on)
+{
+    if (on)
+        m_defaultButton = button;
+    else if (m_defaultButton.Get() == button)
+        m_defaultButton = nullptr;
+}
+
+void TForm::SetCancelButton(TButton* button, bool on)
+{
+    if (on)
+        m_cancelButton = button;
+    else if (m_cancelButton.Get() == button)
+        m_cancelButton = nullptr;
+}
+
+bool TForm::HandleDialogKey(int key)
+{
+    TButton* button = key == Qt::Key_Escape ? m_cancelButton.Get() : m_defaultButton.Get();
+    if (!button || !button->Showing() || !button->Enabled())
+        return false;
+    SafeInvoke([button] { button->Click(); });
+    return true;
+}
+
+// --- TApplication -------------------------------------------------------
+
+namespace {
+int g_argc = 1;
+char g_arg0[] = "settings";
+char* g_argv[] = { g_arg0, nullptr };
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr)
+{
+    if (!QApplication::instance()) {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    Application = this;
+    if (!Screen)
+        Screen = new TScreen;
+    InstallPlatformHooks();
+}
+
+TApplication::~TApplication()
+{
+    BeginDestroy();
+    DestroyComponents();
+    if (Application == this)
+        Application = nullptr;
+    delete Screen;
+    Screen = nullptr;
+}
+
+void TApplication::Run()
+{
+    if (!m_mainForm)
+        return;
+    m_mainForm->Show();
+    if (!m_terminated)
+        QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    m_terminated = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleException(const std::exception& e)
+{
+    if (OnException)
+        OnException(this, e);
+    else
+        ShowException(e);
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    std::string text = e.what();
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    MessageBox(text, m_title, MB_OK | MB_ICONERROR);
+}
+
+// --- TScreen ------------------------------------------------------------
+
+int TScreen::Width() const
+{
+    if (m_testWidth)
+        return m_testWidth;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+int TScreen::Height() const
+{
+    if (m_testHeight)
+        return m_testHeight;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+
+TForm* TScreen::ActiveForm() const
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? dynamic_cast<TForm*>(TWinControl::FromHandle(active)) : nullptr;
+}
+
+void TScreen::SetSizeForTesting(int width, int height)
+{
+    m_testWidth = width;
+    m_testHeight = height;
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+// Top-level windows, the application object and the screen.
+
+#include "platform/controls.h"
+
+#include <functional>
+#include <vector>
+
+class TMainMenu;
+class TButton;
+class TForm;
+class FormWidget;
+
+enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormStyle : uint8_t { fsNormal, fsStayOnTop };
+enum TPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poScreenCenter, poMainFormCenter };
+enum TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+
+using TCloseEvent = TEvent<void(TObject* sender, TCloseAction& action)>;
+
+// Outer frame sizes per border style, so that layout arithmetic comes out the
+// same on every display server.
+struct TFrameMetrics {
+    int Border { 0 };   // left, right and bottom edge
+    int Caption { 0 };  // caption bar plus top edge
+};
+TFrameMetrics FrameMetrics(TFormBorderStyle style);
+// Height of a form's menu bar.
+constexpr int kMenuBarHeight = 20;
+
+struct TSizeConstraints {
+    int MinWidth { 0 };
+    int MinHeight { 0 };
+};
+
+class TForm : public TWinControl {
+public:
+    DECLARE_CLASS_NAME(TForm)
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    // Left, Top, Width and Height are the outer frame; ClientWidth and
+    // ClientHeight the area below the menu bar.
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientSize(int width, int height) override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool visible) override;
+
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void SetFormStyle(TFormStyle style);
+    TPosition Position() const { return m_position; }
+    void SetPosition(TPosition position) { m_position = position; }
+    TWindowState WindowState() const { return m_windowState; }
+    void SetWindowState(TWindowState state);
+    bool AutoScroll() const { return false; }
+    void SetAutoScroll(bool) { }
+    TSizeConstraints& Constraints() { return m_constraints; }
+    void ApplyConstraints();
+
+    TMainMenu* Menu() const { return m_menu; }
+    void SetMenu(TMainMenu* menu);
+
+    // Brings the form to the front and gives it the focus.
+    void BringToFront();
+    void Close();
+    bool Active() const;
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* control);
+
+    // Buttons that Enter and Escape click.
+    TButton* DefaultButton() const { return m_defaultButton; }
+    TButton* CancelButton() const { return m_cancelButton; }
+
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+
+    // Raised when the form becomes or stops being the program's active window.
+    virtual void Activate();
+    virtual void Deactivate();
+
+    void WndProc(TMessage& message) override;
+
+protected:
+    QWidget* ClientWidget() const override;
+    void BoundsChanged() override;
+    void VisibleChanged() override;
+
+private:
+    friend class TButton;
+    friend class FormWidget;
+    friend class TMainMenu;
+    void SetDefaultButton(TButton* button, bool on);
+    void SetCancelButton(TButton* button, bool on);
+    void PlaceOnFirstShow();
+    void SyncWindowGeometry();
+    void WindowResized(int clientWidth, int clientHeight);
+    void WindowMoved(int left, int top);
+    bool HandleDialogKey(int key);
+    void UpdateWindowFlags();
+
+    FormWidget* m_window { nullptr };
+    QWidget* m_client { nullptr };
+    TFormBorderStyle m_borderStyle { bsSizeable };
+    TFormStyle m_formStyle { fsNormal };
+    TPosition m_position { poDefaultPosOnly };
+    TWindowState m_windowState { wsNormal };
+    TSizeConstraints m_constraints;
+    TWeak<TMainMenu> m_menu;
+    TWeak<TButton> m_defaultButton;
+    TWeak<TButton> m_cancelButton;
+    bool m_shownBefore { false };
+    bool m_syncing { false };
+};
+
+using TExceptionEvent = TEvent<void(TObject* sender, const std::exception& e)>;
+
+class TApplication : public TComponent {
+public:
+    DECLARE_CLASS_NAME(TApplication)
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize() { }
+    // Creates a form owned by the application; the first becomes the main form.
+    template <typename T>
+    T* CreateForm()
+    {
+        auto* form = new T(this);
+        if (!m_mainForm)
+            m_mainForm = form;
+        return form;
+    }
+    TForm* MainForm() const { return m_mainForm; }
+    void SetMainForm(TForm* form) { m_mainForm = form; }
+    // Runs the message loop until the main form closes.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+    void ProcessMessages();
+
+    // Shows an exception that escaped a handler in the standard error box.
+    void ShowException(const std::exception& e);
+    void HandleException(const std::exception& e);
+    TExceptionEvent OnException;
+
+    const std::string& Title() const { return m_title; }
+    void SetTitle(std::string title) { m_title = std::move(title); }
+
+private:
+    std::unique_ptr<class QApplication> m_qapp;
+    TWeak<TForm> m_mainForm;
+    bool m_terminated { false };
+    std::string m_title { "Settings" };
+};
+
+extern TApplication* Application;
+
+// Runs a handler and reports an exception escaping it the standard way.
+void SafeInvoke(const std::function<void()>& handler);
+
+class TScreen : public TObject {
+public:
+    DECLARE_CLASS_NAME(TScreen)
+    int Width() const;
+    int Height() const;
+    // Every form of the program, in creation order.
+    int FormCount() const { return static_cast<int>(m_forms.size()); }
+    TForm* Forms(int index) const { return m_forms.at(index); }
+    TForm* ActiveForm() const;
+    // Tests pretend to run on a screen of another size.
+    void SetSizeForTesting(int width, int height);
+
+private:
+    friend class TForm;
+    std::vector<TForm*> m_forms;
+    int m_testWidth { 0 };
+    int m_testHeight { 0 };
+};
+
+extern TScreen* Screen;

@@ -1,0 +1,189 @@
+#include "platform/menus.h"
+
+#include "platform/forms.h"
+
+#include <QAction>
+#include <QHash>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+// Qt owns nothing of ours here: actions and menus belong to their items, so
+// the bar only holds weak pointers to them.
+QHash<const TMainMenu*, QPointer<QMenuBar>>& Bars()
+{
+    static QHash<const TMainMenu*, QPointer<QMenuBar>> bars;
+    return bars;
+}
+}
+
+TMenuItem::TMenuItem(TComponent* owner)
+    : TComponent(owner)
+{
+    m_action = new QAction();
+    QObject::connect(m_action, &QAction::triggered, [this] {
+        // The check mark changes only when the program sets it.
+        m_action->setChecked(m_checked);
+        SafeInvoke([this] { Click(); });
+    });
+}
+
+TMenuItem::~TMenuItem()
+{
+    BeginDestroy();
+    while (!m_items.empty()) {
+        TMenuItem* child = m_items.back();
+        m_items.pop_back();
+        child->m_parent = nullptr;
+        delete child;
+    }
+    if (m_parent)
+        m_parent->Remove(this);
+    delete m_menu;
+    delete m_action;
+}
+
+void TMenuItem::SetCaption(std::string caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = std::move(caption);
+    m_action->setText(QString::fromStdString(m_caption));
+    if (m_menu)
+        m_menu->setTitle(QString::fromStdString(m_caption));
+}
+
+void TMenuItem::SetChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    // Only a checked item shows an indicator, as classic menus do.
+    m_action->setCheckable(checked);
+    m_action->setChecked(checked);
+}
+
+void TMenuItem::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    m_action->setEnabled(enabled);
+    if (m_menu)
+        m_menu->setEnabled(enabled);
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const
+{
+    auto it = std::find(m_items.begin(), m_items.end(), item);
+    return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+}
+
+void TMenuItem::Insert(int index, TMenuItem* item)
+{
+    if (!item || item->m_parent)
+        throw Exception("Menu inserted twice");
+    index = std::clamp(index, 0, Count());
+    m_items.insert(m_items.begin() + index, item);
+    item->m_parent = this;
+    Changed();
+}
+
+void TMenuItem::Remove(TMenuItem* item)
+{
+    auto it = std::find(m_items.begin(), m_items.end(), item);
+    if (it == m_items.end())
+        return;
+    m_items.erase(it);
+    item->m_parent = nullptr;
+    Changed();
+}
+
+void TMenuItem::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+TMainMenu* TMenuItem::RootMenu() const
+{
+    const TMenuItem* item = this;
+    while (item->m_parent)
+        item = item->m_parent;
+    return item->m_root;
+}
+
+void TMenuItem::Changed()
+{
+    if (Destroying())
+        return;
+    if (m_root) {
+        m_root->Rebuild();
+        return;
+    }
+    Rebuild();
+    if (m_parent)
+        m_parent->Changed();
+}
+
+// A submenu's entries are laid out again whenever they change; menus are
+// small, and this keeps the toolkit's order equal to ours.
+void TMenuItem::Rebuild()
+{
+    if (m_items.empty()) {
+        if (m_menu) {
+            m_action->setMenu(nullptr);
+            delete m_menu;
+            m_menu = nullptr;
+        }
+        return;
+    }
+    if (!m_menu) {
+        m_menu = new QMenu(QString::fromStdString(m_caption));
+        m_action->setMenu(m_menu);
+    }
+    m_menu->clear();
+    for (auto* item : m_items)
+        m_menu->addAction(item->m_action);
+}
+
+TMainMenu::TMainMenu(TComponent* owner)
+    : TComponent(owner)
+{
+    m_items = new TMenuItem(nullptr);
+    m_items->m_root = this;
+}
+
+TMainMenu::~TMainMenu()
+{
+    BeginDestroy();
+    if (QMenuBar* bar = Bars().value(this))
+        bar->clear();
+    Bars().remove(this);
+    delete m_items;
+}
+
+void TMainMenu::AttachTo(QMenuBar* bar)
+{
+    Bars().insert(this, bar);
+    Rebuild();
+}
+
+void TMainMenu::Rebuild()
+{
+    QMenuBar* bar = Bars().value(this);
+    if (!bar)
+        return;
+    bar->clear();
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TMenuItem* item = m_items->Items(i);
+        item->Rebuild();
+        if (item->m_menu)
+            bar->addMenu(item->m_menu);
+        else
+            bar->addAction(item->m_action);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Platform-internal: the toolkit widgets behind windowed controls.
+
+#include "platform/controls.h"
+
+#include <QImage>
+#include <QWidget>
+
+// The window of a control that paints itself: it paints the control's back
+// buffer and turns mouse input into the control's clicks, with windowless
+// children hit-tested topmost first.
+class BufferedWidget : public QWidget {
+public:
+    BufferedWidget(TWinControl* control, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TControl* TargetAt(QPoint pos) const;
+    TWinControl* m_control { nullptr };
+    TWeak<TControl> m_pressed;
+    bool m_doublePress { false };
+};
+
+// Associates a toolkit widget with its control; several widgets (a form's
+// frame and client area) may stand for one control.
+void RegisterHandle(const QWidget* widget, TWinControl* control);
+void UnregisterHandle(const QWidget* widget);
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+// Installs the application-wide hooks: pointer tracking and focus changes.
+void InstallPlatformHooks();
