@@ -167,6 +167,8 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+    // A transparent graphic lets the canvas show through wherever it has the
+    // colour of its bottom-left pixel.
     bool Transparent() const { return m_transparent; }
     void SetTransparent(bool value) { m_transparent = value; }
     // The decoded pixels as a 32-bit image (never null once loaded).
@@ -205,6 +207,9 @@ public:
 
 private:
     std::unique_ptr<QImage> m_image;
+    // Kept apart from the image, which holds no pixels while either is zero.
+    int m_width { 0 };
+    int m_height { 0 };
     TCanvas m_canvas;
 };
 

@@ -199,7 +199,7 @@ constexpr std::array kNamedChars {
 
 // Destinations whose content is not text of the document. Those written with
 // \* are skipped without being listed.
-constexpr std::array<std::string_view, 24> kSkippedDestinations {
+constexpr std::string_view kSkippedDestinations[] {
     "author", "buptim", "comment", "creatim", "doccomm", "footer", "footerf",
     "footerl", "footerr", "footnote", "header", "headerf", "headerl", "headerr",
     "info", "keywords", "object", "operator", "pict", "printim", "revtim",
@@ -208,7 +208,7 @@ constexpr std::array<std::string_view, 24> kSkippedDestinations {
 
 bool Contains(const auto& list, std::string_view word)
 {
-    return std::find(list.begin(), list.end(), word) != list.end();
+    return std::ranges::find(list, word) != std::end(list);
 }
 
 // --- Reader -------------------------------------------------------------------

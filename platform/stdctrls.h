@@ -41,6 +41,7 @@ class TEdit : public TWinControl {
 public:
     DECLARE_CLASS_NAME(TEdit)
     explicit TEdit(TComponent* owner);
+    ~TEdit() override;
 
     std::string Text() const;
     void SetText(const std::string& text);
@@ -51,6 +52,8 @@ public:
     // by setting it to 0.
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnChange;
+
+    void FontChanged() override;
 };
 
 enum TComboBoxStyle : uint8_t { csDropDown, csDropDownList };
@@ -67,6 +70,7 @@ public:
     int ItemIndex() const { return m_itemIndex; }
     void SetItemIndex(int index);
     std::string Text() const;
+    // A text other than the chosen item's leaves no item chosen.
     void SetText(const std::string& text);
     int ItemHeight() const { return m_itemHeight; }
     void SetItemHeight(int value) { m_itemHeight = value; }
@@ -74,6 +78,8 @@ public:
     void SetStyle(TComboBoxStyle style);
 
     TNotifyEvent OnChange;
+
+    void FontChanged() override;
 
 private:
     friend class ComboBridge;
@@ -96,6 +102,9 @@ public:
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool value);
     void Click() override;
+    // A default or cancel button registers with the form it is placed on.
+    void SetParent(TWinControl* parent) override;
+    void FontChanged() override;
 
 protected:
     void CaptionChanged() override;

@@ -2,14 +2,16 @@
 // shows, and writes it as a progressive JPEG.
 //
 // The window draws highlight circles at fixed pixel boxes of this picture, so the
-// parts those boxes name are placed to the pixel (see Layout below); everything
+// parts those boxes name are placed to the pixel (see namespace layout); everything
 // else is free decoration chosen to make the picture read as a photograph.
 //
 // Usage: make_board_photo <output.jpg>
 
+// jpeglib.h uses FILE and size_t without including their headers.
 #include <cstdio>
-
+// clang-format off
 #include <jpeglib.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
@@ -29,7 +31,7 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 207;
 // Chosen so the committed file stays near 46 KB: enough to keep the silk-screen
 // legible without bloating the program that embeds it.
-constexpr int kQuality = 88;
+constexpr int kQuality = 93;
 
 // ---------------------------------------------------------------------------
 // Geometry and colour
@@ -72,14 +74,14 @@ constexpr Color mix(Color a, Color b, float t) { return a * (1 - t) + b * t; }
 
 namespace palette {
 constexpr Color kMask{30, 96, 56};
-constexpr Color kMaskOverCopper{66, 144, 82};
+constexpr Color kMaskOverCopper{72, 150, 88};
 constexpr Color kSilk{232, 234, 222};
 constexpr Color kTin{178, 180, 184};
 constexpr Color kGold{214, 172, 78};
-constexpr Color kEpoxy{24, 24, 27};
+constexpr Color kEpoxy{33, 33, 36};
 constexpr Color kPlastic{30, 30, 33};
 constexpr Color kTable{44, 41, 38};
-constexpr Color kPackCoat{204, 166, 58};
+constexpr Color kPackCoat{192, 152, 60};
 constexpr Color kSwitchBody{186, 32, 34};
 constexpr Color kDiscCap{44, 86, 168};
 }  // namespace palette
@@ -219,10 +221,15 @@ void drawLine(Canvas& canvas, Point a, Point b, double width, Color c, float alp
   const Rect bounds{std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::abs(b.x - a.x) + width,
                     std::abs(b.y - a.y) + width};
   canvas.paint(
-      bounds, [&](double x, double y) { return distanceToSegment({x, y}, a, b) <= half; }, flat(c), alpha);
+      bounds,
+      [&](double x, double y) {
+        return distanceToSegment({x, y}, a, b) <= half;
+      },
+      flat(c), alpha);
 }
 
-void drawPolyline(Canvas& canvas, const std::vector<Point>& points, double width, Color c, float alpha = 1.0f) {
+void drawPolyline(Canvas& canvas, const std::vector<Point>& points, double width, Color c,
+                  float alpha = 1.0f) {
   for (std::size_t i = 1; i < points.size(); ++i) drawLine(canvas, points[i - 1], points[i], width, c, alpha);
 }
 
@@ -342,8 +349,8 @@ void drawSolderJoint(Canvas& canvas, Point c, double r) {
     const double dome = 0.55 + 0.45 * std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy));
     const double hx = dx + 0.35;
     const double hy = dy + 0.35;
-    const double specular = 150 * std::exp(-(hx * hx + hy * hy) / 0.06);
-    return lift(palette::kTin * static_cast<float>(dome), static_cast<float>(specular));
+    const double glint = 150 * std::exp(-(hx * hx + hy * hy) / 0.06);
+    return lift(palette::kTin * static_cast<float>(dome), static_cast<float>(glint));
   });
 }
 
@@ -421,14 +428,15 @@ void drawDipBody(Canvas& canvas, const Dip& dip) {
   // Moulded notch at the pin-1 end and the dimple next to pin 1.
   const Point notch = dip.horizontal ? Point{r.x, r.centre().y} : Point{r.centre().x, r.y};
   const double notchR = std::min(r.w, r.h) * 0.2;
-  canvas.paint(circleBounds(notch, notchR), [&](double x, double y) {
-    return inCircle(notch, notchR)(x, y) && r.contains(x, y);
-  }, [&](double x, double y) {
-    // The far wall of the recess catches the light.
-    const double rim = std::hypot(x - notch.x, y - notch.y) / notchR;
-    const bool lit = rim > 0.7 && (x - notch.x) + (y - notch.y) > 0;
-    return lit ? lift(palette::kEpoxy, 22) : Color{9, 9, 10};
-  });
+  canvas.paint(
+      circleBounds(notch, notchR),
+      [&](double x, double y) { return inCircle(notch, notchR)(x, y) && r.contains(x, y); },
+      [&](double x, double y) {
+        // The far wall of the recess catches the light.
+        const double rim = std::hypot(x - notch.x, y - notch.y) / notchR;
+        const bool lit = rim > 0.7 && (x - notch.x) + (y - notch.y) > 0;
+        return lit ? lift(palette::kEpoxy, 22) : Color{9, 9, 10};
+      });
   const Point dimple = dip.horizontal ? Point{r.x + 3.2, r.bottom() - 3.2} : Point{r.x + 3.2, r.y + 3.2};
   fillCircle(canvas, dimple, 1.1, lift(palette::kEpoxy, -9));
   fillCircle(canvas, {dimple.x + 0.3, dimple.y + 0.3}, 0.5, lift(palette::kEpoxy, 8), 0.5f);
@@ -441,7 +449,8 @@ void drawDipBody(Canvas& canvas, const Dip& dip) {
     drawCentredText(canvas, {c.x + 2, c.y - lines}, dip.marking, print);
     if (!dip.dateCode.empty()) drawCentredText(canvas, {c.x + 2, c.y + lines + 0.6}, dip.dateCode, print);
   } else {
-    drawText(canvas, {c.x - 3.5 * print.dot, c.y + textWidth(dip.marking, print.dot) / 2 + 1}, dip.marking, print);
+    drawText(canvas, {c.x - 3.5 * print.dot, c.y + textWidth(dip.marking, print.dot) / 2 + 1}, dip.marking,
+             print);
   }
 }
 
@@ -454,8 +463,9 @@ Part dipPart(Dip dip) {
   };
   part.body = [dip](Canvas& canvas) {
     for (const Point& p : dip.pins()) {
-      const Point root = dip.horizontal ? Point{p.x, p.y < dip.body.y ? dip.body.y + 0.3 : dip.body.bottom() - 0.3}
-                                        : Point{p.x < dip.body.x ? dip.body.x + 0.3 : dip.body.right() - 0.3, p.y};
+      const Point root = dip.horizontal
+                             ? Point{p.x, p.y < dip.body.y ? dip.body.y + 0.3 : dip.body.bottom() - 0.3}
+                             : Point{p.x < dip.body.x ? dip.body.x + 0.3 : dip.body.right() - 0.3, p.y};
       drawLead(canvas, p, root, 1.3);
     }
     drawDipBody(canvas, dip);
@@ -512,7 +522,8 @@ void drawShunt(Canvas& canvas, Point a, Point b) {
   });
   // The open top of the shunt shows the contact slot.
   const bool vertical = a.x == b.x;
-  const Rect slot = vertical ? Rect{a.x - 0.35, r.y + 1.6, 0.7, r.h - 3.2} : Rect{r.x + 1.6, a.y - 0.35, r.w - 3.2, 0.7};
+  const Rect slot =
+      vertical ? Rect{a.x - 0.35, r.y + 1.6, 0.7, r.h - 3.2} : Rect{r.x + 1.6, a.y - 0.35, r.w - 3.2, 0.7};
   fillRect(canvas, slot, Color{8, 8, 9}, 0.8f);
 }
 
@@ -547,12 +558,15 @@ Part pinStripPart(PinStrip strip) {
   };
   part.body = [strip](Canvas& canvas) {
     const Rect base = strip.base();
-    canvas.paint(base, inRect(base), [&](double x, double y) { return bevel(base, x, y, Color{22, 22, 24}, 0.5, 20, 6); });
+    canvas.paint(base, inRect(base), [&](double x, double y) {
+      return bevel(base, x, y, Color{22, 22, 24}, 0.5, 20, 6);
+    });
     // Moulded separations between posts.
     for (int i = 1; i < strip.count; ++i) {
       const Point a = strip.post(i), prev = strip.post(i - 1);
       const Point mid{(a.x + prev.x) / 2, (a.y + prev.y) / 2};
-      const Rect groove = strip.vertical ? Rect{base.x, mid.y - 0.15, base.w, 0.3} : Rect{mid.x - 0.15, base.y, 0.3, base.h};
+      const Rect groove =
+          strip.vertical ? Rect{base.x, mid.y - 0.15, base.w, 0.3} : Rect{mid.x - 0.15, base.y, 0.3, base.h};
       fillRect(canvas, groove, Color{10, 10, 11}, 0.7f);
     }
     for (int row = 0; row < strip.rows; ++row)
@@ -579,8 +593,8 @@ Part sipPart(Rect body, std::string marking) {
       const double t = (x - cx) / (body.w / 2);
       const double round = 0.72 + 0.32 * (1 - t * t);
       const double lumps = 0.92 + 0.16 * valueNoise(x * 0.25, y * 0.12, 23);
-      const double specular = 70 * std::exp(-((t + 0.38) * (t + 0.38)) / 0.03) * (0.7 + 0.3 * lumps);
-      return lift(palette::kPackCoat * static_cast<float>(round * lumps), static_cast<float>(specular));
+      const double glint = 70 * std::exp(-((t + 0.38) * (t + 0.38)) / 0.03) * (0.7 + 0.3 * lumps);
+      return lift(palette::kPackCoat * static_cast<float>(round * lumps), static_cast<float>(glint));
     });
     const TextStyle print{0.58, Color{52, 38, 12}, 0.85f, Direction::kUp};
     drawText(canvas, {cx - 0.6, body.centre().y + textWidth(marking, print.dot) / 2}, marking, print);
@@ -604,7 +618,8 @@ Part dipSwitchPart(Rect body, std::vector<bool> on) {
   };
   part.body = [body, on](Canvas& canvas) {
     canvas.paint(body, inRoundRect(body, 0.8), [&](double x, double y) {
-      const double sheen = 30 * std::exp(-((x - body.x - 4) * (x - body.x - 4) + (y - body.y - 5) * (y - body.y - 5)) / 30);
+      const double sheen =
+          30 * std::exp(-((x - body.x - 4) * (x - body.x - 4) + (y - body.y - 5) * (y - body.y - 5)) / 30);
       return lift(bevel(body, x, y, palette::kSwitchBody, 0.6, 40, 30), static_cast<float>(sheen));
     });
     const double pitch = (body.h - 3) / static_cast<double>(on.size());
@@ -633,8 +648,9 @@ Part discCapPart(Point c, bool vertical) {
   part.body = [r, vertical](Canvas& canvas) {
     canvas.paint(r, inRoundRect(r, 1.25), [&](double x, double y) {
       const double t = vertical ? (x - r.centre().x) / (r.w / 2) : (y - r.centre().y) / (r.h / 2);
-      const double spec = 80 * std::exp(-((t + 0.4) * (t + 0.4)) / 0.05);
-      return lift(palette::kDiscCap * static_cast<float>(0.75 + 0.3 * (1 - t * t)), static_cast<float>(spec));
+      const double glint = 80 * std::exp(-((t + 0.4) * (t + 0.4)) / 0.05);
+      return lift(palette::kDiscCap * static_cast<float>(0.75 + 0.3 * (1 - t * t)),
+                  static_cast<float>(glint));
     });
   };
   return part;
@@ -654,12 +670,13 @@ Part electrolyticPart(Point c, double radius) {
       const double rim = std::hypot(x - c.x, y - c.y) / radius;
       return sleeve * static_cast<float>(1.05 - 0.35 * rim);
     });
-    const double top = radius - 1.3;
+    const double top = radius - 1.8;
     canvas.paint(circleBounds(c, top), inCircle(c, top), [&](double x, double y) {
       const double dx = (x - c.x) / top;
       const double dy = (y - c.y) / top;
-      const double spec = 60 * std::exp(-((dx + 0.4) * (dx + 0.4) + (dy + 0.4) * (dy + 0.4)) / 0.08);
-      return lift(Color{170, 172, 176} * static_cast<float>(0.9 + 0.1 * (-dx - dy)), static_cast<float>(spec));
+      const double glint = 60 * std::exp(-((dx + 0.4) * (dx + 0.4) + (dy + 0.4) * (dy + 0.4)) / 0.08);
+      return lift(Color{170, 172, 176} * static_cast<float>(0.9 + 0.1 * (-dx - dy)),
+                  static_cast<float>(glint));
     });
     // Pressure vent stamped into the can.
     const double v = top * 0.7;
@@ -690,8 +707,8 @@ Part resistorPart(Point a, Point b, std::array<Color, 4> bands) {
       const std::array<double, 4> at{0.25, 0.38, 0.51, 0.78};
       for (std::size_t i = 0; i < at.size(); ++i)
         if (std::abs(u - at[i]) < 0.055) base = bands[i];
-      const double spec = 60 * std::exp(-((t + 0.45) * (t + 0.45)) / 0.04);
-      return lift(base * static_cast<float>(0.7 + 0.35 * (1 - t * t)), static_cast<float>(spec));
+      const double glint = 60 * std::exp(-((t + 0.45) * (t + 0.45)) / 0.04);
+      return lift(base * static_cast<float>(0.7 + 0.35 * (1 - t * t)), static_cast<float>(glint));
     });
   };
   return part;
@@ -702,10 +719,10 @@ Part resistorPart(Point a, Point b, std::array<Color, 4> bands) {
 // picture pixels; the parts they name are centred in them.
 
 namespace layout {
-constexpr std::array<Rect, 5> kEnableJumpers{{{8, 22, 16, 14}, {104, 22, 16, 14}, {200, 21, 16, 14},
-                                              {297, 21, 16, 14}, {393, 14, 16, 14}}};
-constexpr std::array<Rect, 5> kPacks{{{7, 37, 17, 119}, {102, 37, 19, 119}, {199, 36, 18, 122},
-                                      {296, 36, 17, 119}, {392, 36, 18, 119}}};
+constexpr std::array<Rect, 5> kEnableJumpers{
+    {{8, 22, 16, 14}, {104, 22, 16, 14}, {200, 21, 16, 14}, {297, 21, 16, 14}, {393, 14, 16, 14}}};
+constexpr std::array<Rect, 5> kPacks{
+    {{7, 37, 17, 119}, {102, 37, 19, 119}, {199, 36, 18, 122}, {296, 36, 17, 119}, {392, 36, 18, 119}}};
 constexpr Rect kAddressSwitch{534, 4, 20, 26};
 constexpr Rect kBufferJumper{534, 31, 17, 12};
 constexpr Rect kBitWidthJumpers{503, 0, 23, 12};
@@ -720,7 +737,7 @@ constexpr double kTabRight = 486;
 constexpr double kTabBottom = 205.5;
 constexpr Rect kKeyNotch{325.5, kBoardEdge, 11, 30};
 constexpr double kFingerPitch = 4.6;
-constexpr double kWideSegment = 340;  // first finger of the 62-contact segment
+constexpr double kWideSegment = 340;    // first finger of the 62-contact segment
 constexpr double kNarrowSegment = 240;  // first finger of the 36-contact segment
 
 bool onBoard(double x, double y) {
@@ -745,7 +762,9 @@ std::array<PortGroup, 5> portGroups() {
   return groups;
 }
 
-Dip ppiChip(std::size_t i) { return {portGroups()[i].ppi(), 20, true, "PX55A-2", i % 2 ? "9214 K" : "9216 K"}; }
+Dip ppiChip(std::size_t i) {
+  return {portGroups()[i].ppi(), 20, true, "PX55A-2", i % 2 ? "9214 K" : "9216 K"};
+}
 Dip bufferChip(std::size_t i) { return {portGroups()[i].buffer(), 10, true, "HC245", ""}; }
 Dip addressComparator() { return {{505, 55, 9, 36}, 10, false, "HC688", ""}; }
 Dip addressDecoder() { return {{531, 58, 9, 29}, 8, false, "HC138", ""}; }
@@ -809,7 +828,7 @@ void routePortGroup(Copper& copper, std::size_t index) {
   }
   // Interrupt-enable jumper to its gate.
   const Point jumper = layout::kEnableJumpers[index].centre();
-  copper.traces.push_back({{{jumper.x + 2, jumper.y}, {jumper.x + 12, jumper.y + 10}, {jumper.x + 12, 44}}, 0.7});
+  copper.traces.push_back({{{jumper.x, jumper.y}, {jumper.x + 12, jumper.y + 12}, {jumper.x + 12, 44}}});
 }
 
 void routeBus(Copper& copper) {
@@ -827,8 +846,8 @@ void routeBus(Copper& copper) {
     const double turn = 148 + (i - 12) * 1.8;
     const double column = 491 + (i - 12) * 1.4;
     const Point via{column, 96 + (i % 4) * 2.4};
-    copper.traces.push_back({{{x, kBoardEdge + 2}, {x, turn + 2}, {x + 2, turn}, {column - 2, turn},
-                              {column, turn - 2}, via}});
+    copper.traces.push_back(
+        {{{x, kBoardEdge + 2}, {x, turn + 2}, {x + 2, turn}, {column - 2, turn}, {column, turn - 2}, via}});
     copper.vias.push_back(via);
   }
   // The remaining contacts surface through vias just above the connector.
@@ -843,7 +862,8 @@ void routeBus(Copper& copper) {
   // Supply rails.
   copper.traces.push_back({{{4, 121.8}, {488, 121.8}, {494, 115.8}, {596, 115.8}}, 1.5});
   copper.traces.push_back({{{4, 184}, {230, 184}}, 1.8});
-  copper.traces.push_back({{{fingerX(kWideSegment, 0), kBoardEdge + 2}, {fingerX(kWideSegment, 0), 184}, {230, 184}}, 1.8});
+  copper.traces.push_back(
+      {{{fingerX(kWideSegment, 0), kBoardEdge + 2}, {fingerX(kWideSegment, 0), 184}, {230, 184}}, 1.8});
 }
 
 void routeConfiguration(Copper& copper) {
@@ -853,7 +873,10 @@ void routeConfiguration(Copper& copper) {
   for (int i = 0; i < 6; ++i) {
     const double y = kAddressSwitch.y + 1 + 2.5 + (kAddressSwitch.h - 5) / 6.0 * (i + 0.5);
     const Point pin = comparator[static_cast<std::size_t>(19 - i)];
-    copper.traces.push_back({{{kAddressSwitch.x - 0.5, y}, {529 - i * 1.5, y}, {529 - i * 1.5, pin.y - 4}, {pin.x + 1.5, pin.y}}});
+    copper.traces.push_back({{{kAddressSwitch.x - 0.5, y},
+                              {529 - i * 1.5, y},
+                              {529 - i * 1.5, pin.y - 4},
+                              {pin.x + 1.5, pin.y}}});
   }
   for (const Point& pin : interruptLogic().pins()) {
     if (pin.x < 560) continue;
@@ -917,8 +940,10 @@ Copper routeCopper() {
 std::vector<Part> buildParts() {
   using namespace layout;
   std::vector<Part> parts;
-  const std::array<Color, 4> tenK{Color{120, 70, 30}, Color{30, 28, 26}, Color{222, 118, 30}, Color{196, 160, 70}};
-  const std::array<Color, 4> fourK7{Color{214, 176, 50}, Color{120, 50, 130}, Color{180, 40, 36}, Color{196, 160, 70}};
+  const std::array<Color, 4> tenK{Color{120, 70, 30}, Color{30, 28, 26}, Color{222, 118, 30},
+                                  Color{196, 160, 70}};
+  const std::array<Color, 4> fourK7{Color{214, 176, 50}, Color{120, 50, 130}, Color{180, 40, 36},
+                                    Color{196, 160, 70}};
 
   const auto groups = portGroups();
   for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -930,10 +955,11 @@ std::vector<Part> buildParts() {
     parts.push_back(discCapPart({g.x + 86, 92}, false));
     parts.push_back(discCapPart({g.x + 78, 108.5}, true));
 
-    // Groups 2 and 4 ship with their interrupt disabled: cap parked on one post.
+    // Groups 2 and 4 ship with their interrupt disabled.
     const Point c = kEnableJumpers[i].centre();
-    PinStrip enable{{c.x - 2, c.y}, 2};
-    if (i % 2 == 0) enable.shunts.push_back({enable.post(0), enable.post(1)});
+    PinStrip enable{{c.x - 4, c.y}, 3};
+    const int from = i % 2 == 0 ? 0 : 1;
+    enable.shunts.push_back({enable.post(from), enable.post(from + 1)});
     parts.push_back(pinStripPart(enable));
   }
 
@@ -989,24 +1015,25 @@ void drawSilk(Canvas& canvas) {
     const PortGroup& g = groups[i];
     const std::string n = std::to_string(i + 1);
     strokeRect(canvas, g.header().grown(1.1), 0.5, palette::kSilk, 0.9f);
-    strokeRect(canvas, Rect{g.ppi().x - 1.0, g.ppi().y - 4.2, g.ppi().w + 2, g.ppi().h + 8.4}, 0.5, palette::kSilk, 0.9f);
-    strokeRect(canvas, Rect{g.buffer().x - 1.0, g.buffer().y - 4.2, g.buffer().w + 2, g.buffer().h + 8.4}, 0.5,
+    strokeRect(canvas, Rect{g.ppi().x - 1.0, g.ppi().y - 4.2, g.ppi().w + 2, g.ppi().h + 8.4}, 0.5,
                palette::kSilk, 0.9f);
+    strokeRect(canvas, Rect{g.buffer().x - 1.0, g.buffer().y - 4.2, g.buffer().w + 2, g.buffer().h + 8.4},
+               0.5, palette::kSilk, 0.9f);
     drawText(canvas, {g.x + 1.5, 5}, "J" + n, label);
     drawText(canvas, {g.x + 22, 40.6}, "U" + n, label);
     drawText(canvas, {g.x + 22, 100}, "U" + std::to_string(i + 6), small);
     drawText(canvas, {g.x + 18, 28}, "JP" + std::to_string(i + 4), small);
-    drawText(canvas, {kPacks[i].right() - 0.5, 138}, "RN" + n, TextStyle{0.66, palette::kSilk, 0.92f, Direction::kUp});
+    drawText(canvas, {kPacks[i].right() - 0.5, 138}, "RN" + n,
+             TextStyle{0.66, palette::kSilk, 0.92f, Direction::kUp});
     strokeRect(canvas, centredIn(kPacks[i], 11.5, kPacks[i].h - 3.5), 0.5, palette::kSilk, 0.9f);
     fillRect(canvas, Rect{kPacks[i].centre().x - 5.75, kPacks[i].y + 1.75, 2.4, 2.4}, palette::kSilk, 0.9f);
-    strokeRect(canvas, centredIn(kEnableJumpers[i], 11, 7), 0.45, palette::kSilk, 0.9f);
+    strokeRect(canvas, centredIn(kEnableJumpers[i], 14.5, 7), 0.45, palette::kSilk, 0.9f);
   }
 
   strokeRect(canvas, kBitWidthJumpers.grown(-0.5), 0.45, palette::kSilk, 0.9f);
   drawText(canvas, {490.5, 3}, "JP1", small);
   drawText(canvas, {513, 13.5}, "JP2", small);
-  drawText(canvas, {525.5, 19}, "ON", small);
-  fillRect(canvas, {526, 25, 6, 0.5}, palette::kSilk, 0.9f);
+  drawText(canvas, {526.5, 22}, "ON", small);
   drawText(canvas, {557, 11}, "SW1", label);
   drawText(canvas, {554.5, 34.5}, "JP3", small);
   strokeRect(canvas, centredIn(kBufferJumper, 14.5, 7), 0.45, palette::kSilk, 0.9f);
@@ -1015,8 +1042,10 @@ void drawSilk(Canvas& canvas) {
   drawText(canvas, {362, 171.5}, "JP9", small);
   drawText(canvas, {432.5, 165}, "JP10", small);
   const TextStyle tiny{0.42};
-  for (int c = 0; c < 6; ++c) drawText(canvas, {kIrqLow.x + 1.6 + c * 4, kIrqLow.y - 0.8}, std::string(1, "234567"[c]), tiny);
-  for (int c = 0; c < 7; ++c) drawText(canvas, {kIrqHigh.x + 1.6 + c * 4, kIrqHigh.y - 0.6}, std::string(1, "ABCDEFG"[c]), tiny);
+  for (int c = 0; c < 6; ++c)
+    drawText(canvas, {kIrqLow.x + 1.6 + c * 4, kIrqLow.y - 0.8}, std::string(1, "234567"[c]), tiny);
+  for (int c = 0; c < 7; ++c)
+    drawText(canvas, {kIrqHigh.x + 1.6 + c * 4, kIrqHigh.y - 0.6}, std::string(1, "ABCDEFG"[c]), tiny);
 
   drawText(canvas, {498, 50}, "U11", small);
   drawText(canvas, {530, 50}, "U12", small);
@@ -1055,7 +1084,8 @@ void drawBoardSurface(Canvas& canvas) {
     Color c = lift(palette::kMask * static_cast<float>(mottling * weave), static_cast<float>(glare));
     // Bare laminate shows as a pale line along the routed edges.
     const double edgeBand = 0.8;
-    if (!layout::onBoard(x, y + edgeBand) || !layout::onBoard(x + edgeBand, y) || !layout::onBoard(x - edgeBand, y))
+    if (!layout::onBoard(x, y + edgeBand) || !layout::onBoard(x + edgeBand, y) ||
+        !layout::onBoard(x - edgeBand, y))
       c = mix(c, Color{150, 158, 118}, 0.65f);
     return c;
   });
@@ -1070,9 +1100,12 @@ void drawCopper(Canvas& canvas, const Copper& copper) {
                         std::abs(b.y - a.y) + t.width};
       canvas.paint(
           bounds,
-          [&](double x, double y) { return layout::onBoard(x, y) && distanceToSegment({x, y}, a, b) <= half; },
+          [&](double x, double y) {
+            return layout::onBoard(x, y) && distanceToSegment({x, y}, a, b) <= half;
+          },
           [](double x, double y) {
-            return palette::kMaskOverCopper * static_cast<float>(0.94 + 0.12 * fractalNoise(x / 35, y / 35, 3));
+            return palette::kMaskOverCopper *
+                   static_cast<float>(0.94 + 0.12 * fractalNoise(x / 35, y / 35, 3));
           });
     }
   }
@@ -1083,15 +1116,16 @@ void drawEdgeConnector(Canvas& canvas) {
   using namespace layout;
   auto finger = [&](double x) {
     const Rect r{x - 1.45, kBoardEdge + 1.2, 2.9, kTabBottom - kBoardEdge - 2.2};
-    canvas.paint(r, [&](double px, double py) { return inRoundRect(r, 0.6)(px, py) && onBoard(px, py); },
-                 [&](double px, double py) {
-                   const double u = (px - r.x) / r.w;
-                   const double v = (py - r.y) / r.h;
-                   const double across = 0.82 + 0.25 * std::sin(u * 3.14159);
-                   const double band = 70 * std::exp(-((v - 0.38) * (v - 0.38)) / 0.012);
-                   const double wear = (valueNoise(px * 1.5, py * 0.6, 51) - 0.5) * 22;
-                   return lift(palette::kGold * static_cast<float>(across), static_cast<float>(band + wear));
-                 });
+    canvas.paint(
+        r, [&](double px, double py) { return inRoundRect(r, 0.6)(px, py) && onBoard(px, py); },
+        [&](double px, double py) {
+          const double u = (px - r.x) / r.w;
+          const double v = (py - r.y) / r.h;
+          const double across = 0.82 + 0.25 * std::sin(u * 3.14159);
+          const double band = 70 * std::exp(-((v - 0.38) * (v - 0.38)) / 0.012);
+          const double wear = (valueNoise(px * 1.5, py * 0.6, 51) - 0.5) * 22;
+          return lift(palette::kGold * static_cast<float>(across), static_cast<float>(band + wear));
+        });
   };
   for (int i = 0; i < 31; ++i) finger(fingerX(kWideSegment, i));
   for (int i = 0; i < 18; ++i) finger(fingerX(kNarrowSegment, i));
@@ -1121,13 +1155,15 @@ void drawGuideHole(Canvas& canvas) {
 class ShadowMap {
  public:
   explicit ShadowMap(const Canvas& canvas)
-      : width_(canvas.superWidth()), height_(canvas.superHeight()), depth_(std::size_t(width_) * height_, 0.0f) {}
+      : width_(canvas.superWidth()),
+        height_(canvas.superHeight()),
+        depth_(std::size_t(width_) * height_, 0.0f) {}
 
   // Light comes from the upper left, so shadows fall down and to the right.
   void cast(const Part& part) {
     const double h = part.height;
-    add(part.footprint.moved(0.9 * h, 1.3 * h), part.corner, 0.55f);
-    add(part.footprint.grown(0.5), part.corner, 0.25f);  // contact darkening right under the part
+    add(part.footprint.moved(1.1 * h, 1.5 * h), part.corner, 0.6f);
+    add(part.footprint.grown(0.6), part.corner, 0.3f);  // contact darkening right under the part
   }
 
   void soften(int radius) {
@@ -1146,8 +1182,10 @@ class ShadowMap {
  private:
   void add(const Rect& r, double corner, float amount) {
     const auto inside = inRoundRect(r, std::min({corner, r.w / 2, r.h / 2}));
-    for (int sy = std::max(0, int(r.y * Canvas::kSuper)); sy < std::min(height_, int(r.bottom() * Canvas::kSuper) + 1); ++sy)
-      for (int sx = std::max(0, int(r.x * Canvas::kSuper)); sx < std::min(width_, int(r.right() * Canvas::kSuper) + 1); ++sx)
+    for (int sy = std::max(0, int(r.y * Canvas::kSuper));
+         sy < std::min(height_, int(r.bottom() * Canvas::kSuper) + 1); ++sy)
+      for (int sx = std::max(0, int(r.x * Canvas::kSuper));
+           sx < std::min(width_, int(r.right() * Canvas::kSuper) + 1); ++sx)
         if (inside((sx + 0.5) / Canvas::kSuper, (sy + 0.5) / Canvas::kSuper)) {
           float& d = depth_[std::size_t(sy) * width_ + sx];
           d = std::max(d, amount);
@@ -1167,7 +1205,8 @@ class ShadowMap {
       for (int i = -radius; i <= radius; ++i) sum += line[std::size_t(std::clamp(i, 0, n - 1))];
       for (int i = 0; i < n; ++i) {
         at(i) = static_cast<float>(sum / (2 * radius + 1));
-        sum += line[std::size_t(std::min(i + radius + 1, n - 1))] - line[std::size_t(std::max(i - radius, 0))];
+        sum +=
+            line[std::size_t(std::min(i + radius + 1, n - 1))] - line[std::size_t(std::max(i - radius, 0))];
       }
     }
   }
@@ -1201,6 +1240,20 @@ Image downsample(const Canvas& canvas) {
   return image;
 }
 
+// A few flecks of lint: nobody wipes a card before photographing it.
+void addDust(Image& image) {
+  Random dust(2024);
+  for (int i = 0; i < 14; ++i) {
+    const int x = static_cast<int>(dust.uniform() * (image.width - 2));
+    const int y = static_cast<int>(dust.uniform() * (image.height - 2));
+    const float strength = static_cast<float>(0.25 + 0.35 * dust.uniform());
+    const bool large = dust.uniform() < 0.4;
+    for (int dy = 0; dy <= (large ? 1 : 0); ++dy)
+      for (int dx = 0; dx <= (large ? 1 : 0); ++dx)
+        image.at(x + dx, y + dy) = mix(image.at(x + dx, y + dy), Color{205, 205, 195}, strength);
+  }
+}
+
 // Slight lens softness.
 void soften(Image& image) {
   constexpr std::array<float, 3> kernel{0.2f, 0.6f, 0.2f};
@@ -1228,9 +1281,12 @@ void expose(Image& image) {
       const double v = static_cast<double>(y) / image.height;
       const double light = 1.14 - 0.24 * (0.65 * u + 0.35 * v);
       const double vignette = 1 - 0.16 * ((u - 0.5) * (u - 0.5) * 1.2 + (v - 0.5) * (v - 0.5) * 2.0);
-      const float luma = static_cast<float>(grain.gaussian() * 3.2);
+      const float luma = static_cast<float>(grain.gaussian() * 3.7);
       Color& c = image.at(x, y);
-      c = c * static_cast<float>(light * vignette);
+      // Slightly muted and warm, like a tungsten-balanced shot.
+      const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+      c = mix(c, Color{grey, grey, grey}, 0.12f);
+      c = Color{c.r * 1.04f, c.g, c.b * 0.95f} * static_cast<float>(light * vignette);
       c = c + Color{luma + static_cast<float>(grain.gaussian() * 1.4), luma,
                     luma + static_cast<float>(grain.gaussian() * 1.4)};
     }
@@ -1308,12 +1364,13 @@ Image renderPhoto() {
 
   ShadowMap shadows(canvas);
   for (const Part& p : parts) shadows.cast(p);
-  shadows.soften(4);
+  shadows.soften(5);
   canvas.modulate(shadows.factors());
 
   for (const Part& p : parts) p.body(canvas);
 
   Image image = downsample(canvas);
+  addDust(image);
   soften(image);
   expose(image);
   return image;

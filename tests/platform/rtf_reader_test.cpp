@@ -237,7 +237,7 @@ TEST(RtfReader, ReadsTheFontTable)
     // name inside; \deff picks the font of text that names none.
     QTextDocument doc;
     LoadRtf(doc,
-        R"({\rtf1\deff1{\fonttbl{\f0\froman\fcharset0 Times New Roman{\*\falt Roman};})"
+        R"({\rtf1\deff1{\fonttbl{\f0\froman\fcharset0 Times New Roman {\*\falt Roman};})"
         R"(\f1\fswiss\fprq2 Arial;{\f2 Caf\'e9;}}a\f0 b\f2 c\f7 d})");
     EXPECT_EQ(Text(doc), "abcd");
     EXPECT_EQ(FormatOf(doc, "a").fontFamilies().toStringList(), QStringList("Arial"));
@@ -250,7 +250,9 @@ TEST(RtfReader, ReadsTheFontTable)
 TEST(RtfReader, EmptyParagraphsKeepTheSizeOfTheirText)
 {
     QTextDocument doc;
-    LoadRtf(doc, R"({\rtf1\fs48 a\par\par b})");
+    // The size changes after the last character, so only the paragraph mark
+    // carries it.
+    LoadRtf(doc, R"({\rtf1 a\fs48\par\par b})");
     ASSERT_EQ(doc.blockCount(), 3);
     EXPECT_EQ(doc.findBlockByNumber(1).charFormat().font().pixelSize(), 32);
 }

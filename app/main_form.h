@@ -1,0 +1,120 @@
+#pragma once
+
+// The program's one main window: the photograph of the card with its
+// highlight circles, one option panel per jumper group, the menu bar and the
+// setup supporter.
+
+#include "platform/forms.h"
+
+#include <array>
+
+class TMainMenu;
+class TMenuItem;
+class TLabel;
+class TEdit;
+class TComboBox;
+class TBoardImage;
+class TBoardHighlight;
+class TRadioPanel;
+class TThreeJumper;
+class TTwoJumper;
+class TBaseAddress;
+class TSetupSupporter;
+
+class TMainForm : public TForm {
+public:
+    DECLARE_CLASS_NAME(TMainForm)
+    explicit TMainForm(TComponent* owner);
+
+    // --- Layout components ---
+    TBoardImage* BoardImage1 { nullptr };
+    TBoardHighlight* Base { nullptr };
+    TBoardHighlight* IRQA { nullptr };
+    TBoardHighlight* IRQB { nullptr };
+    TBoardHighlight* Buffer { nullptr };
+    TBoardHighlight* Bits { nullptr };
+    TBoardHighlight* IEnableA { nullptr };
+    TBoardHighlight* IEnableB { nullptr };
+    TBoardHighlight* IEnableC { nullptr };
+    TBoardHighlight* IEnableD { nullptr };
+    TBoardHighlight* IEnableE { nullptr };
+    TBoardHighlight* PullHighlightA { nullptr };
+    TBoardHighlight* PullHighlightB { nullptr };
+    TBoardHighlight* PullHighlightC { nullptr };
+    TBoardHighlight* PullHighlightD { nullptr };
+    TBoardHighlight* PullHighlightE { nullptr };
+
+    TRadioPanel* BitsPanel { nullptr };
+    TThreeJumper* BitsJumperA { nullptr };
+    TThreeJumper* BitsJumperB { nullptr };
+    TComboBox* BitsBox { nullptr };
+
+    TRadioPanel* BasePanel { nullptr };
+    TBaseAddress* BaseBA { nullptr };
+    TEdit* BaseEdit { nullptr };
+
+    TRadioPanel* IRQPanel { nullptr };
+    TComboBox* IRQBox { nullptr };
+
+    TRadioPanel* BufferPanel { nullptr };
+    TThreeJumper* BufferJumper { nullptr };
+    TComboBox* BufferBox { nullptr };
+
+    TRadioPanel* IEnablePanel { nullptr };
+    TThreeJumper* IEnableJumper { nullptr };
+    TComboBox* IEnableBox { nullptr };
+
+    TRadioPanel* PullPanel { nullptr };
+
+    TMainMenu* MainMenu1 { nullptr };
+    TMenuItem* File1 { nullptr };
+    TMenuItem* Exit2 { nullptr };
+    TMenuItem* Help1 { nullptr };
+    TMenuItem* Howtousethisprogram1 { nullptr };
+    TMenuItem* TechnicalSupport1 { nullptr };
+
+    TSetupSupporter* SetSup { nullptr };
+
+    // The IRQ panel's two-pin jumpers by tag 1 to 11 (index 0 unused); owned
+    // by the window, created at the panel's first entry.
+    std::array<TTwoJumper*, 12> IRQJumpers {};
+
+    // --- Handlers ---
+    void FormActivate(TObject* sender);
+    void Exit2Click(TObject* sender);
+    void Howtousethisprogram1Click(TObject* sender);
+    void TechnicalSupport1Click(TObject* sender);
+
+    // Jumper options (jumper_options.cpp).
+    void BitsBoxChange(TObject* sender);
+    void BitsJumperAClick(TObject* sender);
+    void BitsJumperBClick(TObject* sender);
+    void BitsPanelEnter(TObject* sender);
+    void BufferBoxChange(TObject* sender);
+    void BufferJumperClick(TObject* sender);
+    void BufferPanelEnter(TObject* sender);
+    void IEnableBoxChange(TObject* sender);
+    void IEnableJumperClick(TObject* sender);
+    void IEnablePanelEnter(TObject* sender);
+    void IRQBoxChange(TObject* sender);
+    void IRQJumperClick(TObject* sender);
+    void IRQPanelEnter(TObject* sender);
+
+    // Base address entry (base_address_entry.cpp).
+    void BaseEditKeyPress(TObject* sender, char& key);
+
+private:
+    void CreateLayout();
+    void CreateBitsPanel();
+    void CreateBasePanel();
+    void CreateIRQPanel();
+    void CreateBufferPanel();
+    void CreateIEnablePanel();
+    void CreatePullPanel();
+    void CreateMenu();
+    void CreateSupporter();
+    void LinkLayout();
+    bool m_irqJumpersCreated { false };
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,132 @@
+#include "platform/dialogs.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TMessageBoxAnswerer g_answerer;
+
+constexpr unsigned kTypeMask = 0xF;
+constexpr unsigned kIconMask = 0xF0;
+constexpr unsigned kDefaultMask = 0xF00;
+
+struct ButtonChoice {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonChoice> ButtonsFor(unsigned flags)
+{
+    switch (flags & kTypeMask) {
+    case MB_OKCANCEL:
+        return { { QMessageBox::Ok, IDOK }, { QMessageBox::Cancel, IDCANCEL } };
+    case MB_YESNO:
+        return { { QMessageBox::Yes, IDYES }, { QMessageBox::No, IDNO } };
+    case MB_RETRYCANCEL:
+        return { { QMessageBox::Retry, IDRETRY }, { QMessageBox::Cancel, IDCANCEL } };
+    default:
+        return { { QMessageBox::Ok, IDOK } };
+    }
+}
+
+QMessageBox::Icon IconFor(unsigned flags)
+{
+    switch (flags & kIconMask) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// A Yes/No box has no way out but its two buttons: Escape and the close box
+// do nothing, as the user must decide.
+class NoEscape final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int ShowMessageBox(const TMessageBoxRequest& request)
+{
+    QMessageBox box;
+    box.setWindowTitle(QString::fromStdString(request.Caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(request.Text));
+    box.setIcon(IconFor(request.Flags));
+    if (request.Flags & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    const std::vector<ButtonChoice> choices = ButtonsFor(request.Flags);
+    std::vector<QPushButton*> buttons;
+    for (const ButtonChoice& choice : choices)
+        buttons.push_back(box.addButton(choice.button));
+    const std::size_t defaultIndex = (request.Flags & kDefaultMask) == MB_DEFBUTTON2 ? 1 : 0;
+    box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)]);
+
+    // Escape and the close box answer Cancel where there is one, OK on a box
+    // with only OK.
+    int escapeAnswer = IDOK;
+    NoEscape noEscape;
+    if ((request.Flags & kTypeMask) == MB_YESNO) {
+        box.installEventFilter(&noEscape);
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    } else {
+        box.setEscapeButton(buttons.back());
+        escapeAnswer = choices.back().answer;
+    }
+
+    // Without a parent the box is modal to the whole application; showing
+    // it activates it, so MB_SETFOREGROUND needs nothing more.
+    box.exec();
+
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] == clicked)
+            return choices[i].answer;
+    }
+    return escapeAnswer;
+}
+
+} // namespace
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    const TMessageBoxRequest request { text, caption, flags };
+    if (g_answerer) {
+        // A copy, so that an answerer may replace itself while it answers.
+        const TMessageBoxAnswerer answerer = g_answerer;
+        return answerer(request);
+    }
+    return ShowMessageBox(request);
+}
+
+TMessageBoxAnswerer SetMessageBoxAnswerer(TMessageBoxAnswerer answerer)
+{
+    return std::exchange(g_answerer, std::move(answerer));
+}

@@ -1,0 +1,116 @@
+#include "widgets/base_address.h"
+
+#include <string>
+
+namespace {
+
+// The highest address line the bank decodes; the switches count down from it.
+constexpr int kTopLine = 9;
+
+// The top edge of every switch slot, just below the "ON" marking.
+constexpr int kSlotTop = 13;
+
+} // namespace
+
+TBaseAddress::TBaseAddress(TComponent* owner)
+    : TOrientedWidget(owner)
+{
+    SetBounds(Left(), Top(), 102, 61);
+}
+
+TBaseAddress::~TBaseAddress() = default;
+
+uint32_t TBaseAddress::ShownLinesMask() const
+{
+    uint32_t mask = 0;
+    // A bank of more than ten switches would reach below A0; those lines do
+    // not exist.
+    for (int line = kTopLine; line >= kTopLine + 1 - m_numSwitches && line >= 0; --line)
+        mask |= 1u << line;
+    return mask;
+}
+
+void TBaseAddress::SetBaseAddressStr(std::string_view text)
+{
+    std::string digits;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
+            digits += c;
+    }
+    if (digits.empty())
+        return;
+
+    // Raises EConvertError for more than eight significant digits, before
+    // anything has changed.
+    const uint32_t value = static_cast<uint32_t>(StrToInt("$" + digits)) & ShownLinesMask();
+    if (static_cast<int32_t>(value) == m_addressValue)
+        return;
+    m_addressValue = static_cast<int32_t>(value);
+    m_baseAddressStr = IntToHex(value);
+    Invalidate();
+}
+
+void TBaseAddress::DrawPicture(TCanvas& canvas, int w, int h)
+{
+    canvas.Font.SetName("MS Sans Serif");
+    canvas.Font.SetSize(8);
+    canvas.Font.SetStyle(0);
+    canvas.Font.SetColor(clWhite);
+    const int t = -canvas.Font.Height();
+    const int ys = h - 2 * t - 1;
+
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Color = clBlack;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clBlack;
+    canvas.Rectangle(0, 0, w, ys);
+
+    canvas.Brush.Color = clGreen;
+    canvas.FillRect(Rect(0, ys, w, h));
+
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(0, 0, "ON");
+
+    const int n = m_numSwitches;
+    // Without switches there is nothing more to draw (and no gap to share).
+    if (n == 0)
+        return;
+    const int sw = (w - 3) / (n + 1);
+    const int g = (w - 3 - n * sw) / n;
+    const int slotBottom = ys - 3;
+    const int k = (17 * ((ys - 16) / 2)) / 20;
+    const int labelOffset = sw / 2 - canvas.TextWidth("A") / 2;
+    auto left = [&](int i) { return i * (sw + g) + g + 1; };
+
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clGray;
+    if (sw > 0 && slotBottom > kSlotTop)
+        for (int i = 0; i < n; ++i)
+            canvas.Rectangle(left(i), kSlotTop, left(i) + sw, slotBottom);
+
+    for (int i = 0; i < n; ++i) {
+        const int x = left(i);
+        // Each switch is labelled with the line it shows, whichever end of
+        // the bank shows A9.
+        const int line = m_leftToRight ? kTopLine - i : kTopLine + 1 - n + i;
+        if (line < 0)
+            continue;
+
+        canvas.Brush.Style = bsClear;
+        canvas.TextOut(x + labelOffset, ys, "A");
+        canvas.TextOut(x + labelOffset, ys + t - 1, std::to_string(line));
+
+        if (sw <= 0 || k <= 0)
+            continue;
+        const bool set = (m_addressValue >> line) & 1;
+        const bool towardOn = set == m_onIsOne;
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = m_switchColor;
+        if (towardOn)
+            canvas.Rectangle(x, kSlotTop, x + sw, kSlotTop + k);
+        else
+            canvas.Rectangle(x, slotBottom - k, x + sw, slotBottom);
+    }
+}

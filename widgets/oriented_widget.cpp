@@ -1,0 +1,104 @@
+#include "widgets/oriented_widget.h"
+
+#include <algorithm>
+#include <cstring>
+
+TOrientedWidget::TOrientedWidget(TComponent* owner)
+    : TGraphicControl(owner)
+{
+    SetControlStyle(ControlStyle() | csReplicatable);
+}
+
+TOrientedWidget::~TOrientedWidget() = default;
+
+void TOrientedWidget::SetOrientation(TOrientationType value)
+{
+    if (value == m_orientation)
+        return;
+    // Going over to the other pair and back again before the next paint
+    // leaves the box as it is.
+    if (IsVertical(value) != IsVertical(m_orientation))
+        m_swapPending = !m_swapPending;
+    m_orientation = value;
+    Invalidate();
+}
+
+TColor TOrientedWidget::BackgroundColor() const
+{
+    if (Parent() && Parent()->ClassNameIs("TRadioPanel"))
+        return Parent()->Color();
+    return clBtnFace;
+}
+
+void TOrientedWidget::Paint()
+{
+    const bool vertical = IsVertical(m_orientation);
+    const int w = vertical ? Height() : Width();
+    const int h = vertical ? Width() : Height();
+    m_drawBitmap.SetSize(w, h);
+
+    // Every paint starts from the same pen and brush, whatever the picture
+    // left behind.
+    TCanvas& canvas = m_drawBitmap.Canvas();
+    const TPen pen = canvas.Pen;
+    const TBrush brush = canvas.Brush;
+    if (w > 0 && h > 0)
+        DrawPicture(canvas, w, h);
+    canvas.Pen = pen;
+    canvas.Brush = brush;
+
+    TurnPicture();
+
+    if (m_swapPending) {
+        m_swapPending = false;
+        // The new size brings another paint, which draws the new shape.
+        if (m_painted) {
+            const int oldWidth = Width();
+            const int oldHeight = Height();
+            SetWidth(oldHeight);
+            SetHeight(oldWidth);
+        }
+    }
+
+    const int cw = std::min(Width(), m_outputBitmap.Width());
+    const int ch = std::min(Height(), m_outputBitmap.Height());
+    if (cw > 0 && ch > 0)
+        Canvas().CopyRect(Rect(0, 0, cw, ch), m_outputBitmap.Canvas(), Rect(0, 0, cw, ch));
+
+    m_painted = true;
+}
+
+void TOrientedWidget::TurnPicture()
+{
+    const int w = m_drawBitmap.Width();
+    const int h = m_drawBitmap.Height();
+    const bool vertical = IsVertical(m_orientation);
+    m_outputBitmap.SetSize(vertical ? h : w, vertical ? w : h);
+    if (w <= 0 || h <= 0)
+        return;
+
+    constexpr int kPixel = 4;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* source = m_drawBitmap.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            int tx = x, ty = y;
+            switch (m_orientation) {
+            case otUp:
+                break;
+            case otDown:
+                tx = w - 1 - x;
+                ty = h - 1 - y;
+                break;
+            case otLeft:
+                tx = y;
+                ty = w - 1 - x;
+                break;
+            case otRight:
+                tx = h - 1 - y;
+                ty = x;
+                break;
+            }
+            std::memcpy(m_outputBitmap.ScanLine(ty) + tx * kPixel, source + x * kPixel, kPixel);
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#include "widgets/three_jumper.h"
+
+#include <algorithm>
+
+TThreeJumper::TThreeJumper(TComponent* owner)
+    : TOrientedWidget(owner)
+{
+    SetBounds(Left(), Top(), 43, 18);
+}
+
+TThreeJumper::~TThreeJumper() = default;
+
+void TThreeJumper::SetJumperState(TJumperState value)
+{
+    if (value == jsOpen && !m_allowOpen)
+        return;
+    StoreAndRepaint(m_jumperState, value);
+}
+
+void TThreeJumper::SetAllowOpen(bool value)
+{
+    if (value == m_allowOpen)
+        return;
+    m_allowOpen = value;
+    if (!m_allowOpen && m_jumperState == jsOpen)
+        SetJumperState(jsLeft);
+    Invalidate();
+}
+
+void TThreeJumper::Click()
+{
+    TJumperState next = jsLeft;
+    switch (m_jumperState) {
+    case jsOpen:
+        next = jsLeft;
+        break;
+    case jsLeft:
+        next = jsRight;
+        break;
+    case jsRight:
+        next = m_allowOpen ? jsOpen : jsLeft;
+        break;
+    }
+    SetJumperState(next);
+    TOrientedWidget::Click();
+}
+
+void TThreeJumper::DrawPicture(TCanvas& canvas, int w, int h)
+{
+    const TColor background = BackgroundColor();
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Color = background;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = background;
+    canvas.Rectangle(0, 0, w, h);
+
+    const int p = RoundHalfEven((w - 2) / 4.5);
+    const int a = p + 1;
+    const int c = w / 2;
+    const int y = h / 2;
+    // Too small a widget would give pins of no or negative size; it shows none.
+    const int r = std::max(0, std::min(RoundHalfEven((h - 2) / 4.0), p / 3));
+    const int s = (c - a + 2) / 2;
+
+    canvas.Pen.Color = m_borderStyle == bsSingle ? clBlack : m_baseColor;
+    canvas.Brush.Color = m_baseColor;
+    canvas.RoundRect(1, 1, w - 1, h - 1, h / 2, h / 2);
+
+    canvas.Pen.Color = clBlack;
+    canvas.Brush.Color = m_jumperColor;
+    if (m_jumperState == jsLeft)
+        canvas.Rectangle(0, 0, c + s, h);
+    else if (m_jumperState == jsRight)
+        canvas.Rectangle(c - s, 0, w, h);
+
+    if (r > 0) {
+        canvas.Pen.Style = psClear;
+        canvas.Brush.Color = m_pinColor;
+        for (int x : { a, c, w - a })
+            canvas.Ellipse(x - r, y - r, x + r, y + r);
+    }
+}
