@@ -6,6 +6,7 @@
 
 #include "platform/extctrls.h"
 #include "platform/graphics.h"
+#include "platform/menus.h"
 
 class TBoardHighlight;
 class TMainMenu;

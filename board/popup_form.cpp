@@ -92,8 +92,10 @@ void TBoardHighlight::ShowPopup()
         a = image->DesignedLeft() - panelLeft;
         b = image->DesignedTop() - panelTop;
     }
-    if (!panel)
+    if (!panel) {
+        a = 0;
         b = -((board ? board->Height() : 0) + 38);
+    }
     int boardLeft = board ? board->Left() : 0, boardTop = board ? board->Top() : 0;
     popup->SetBounds(boardLeft - a, boardTop - b, popup->Width(), popup->Height());
 

@@ -401,7 +401,9 @@ void TWinControl::RemoveControl(TControl* control)
         InvalidateRect(control->BoundsRect());
     m_controls.erase(it);
     control->m_parent = nullptr;
-    if (auto* win = dynamic_cast<TWinControl*>(control); win && win->m_widget) {
+    // A control that is going takes its widget along; only one that moves
+    // elsewhere leaves its old window.
+    if (auto* win = dynamic_cast<TWinControl*>(control); win && win->m_widget && !win->Destroying()) {
         win->m_widget->hide();
         win->m_widget->setParent(nullptr);
     }

@@ -9,11 +9,13 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -493,6 +495,15 @@ void TApplication::Run()
     if (!m_mainForm)
         return;
     m_mainForm->Show();
+    // Without a display the run script asks for a picture of the running
+    // program instead of a session: take it once everything has settled.
+    if (const char* shot = std::getenv("SETTINGS_SCREENSHOT"); shot && *shot) {
+        QTimer::singleShot(2000, [path = QString::fromLocal8Bit(shot), this] {
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(path);
+            Terminate();
+        });
+    }
     if (!m_terminated)
         QApplication::exec();
 }

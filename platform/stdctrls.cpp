@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,8 +39,7 @@ std::string ShownText(std::string_view caption)
 // exactly what its Paint draws.
 TPoint TextExtent(const TFont& font, std::string_view text)
 {
-    QImage image(1, 1, QImage::Format_RGB32);
-    TCanvas canvas(&image, TPoint {}, Rect(0, 0, 1, 1));
+    TCanvas canvas;
     canvas.Font = font;
     return { canvas.TextWidth(text), canvas.TextHeight(text) };
 }
@@ -225,10 +223,18 @@ private:
     bool m_taking { false };
 };
 
+// Bridges carry no meta-object of their own, so Qt's findChild cannot tell
+// them from the widget's other children.
 template <typename Bridge>
 Bridge* BridgeOf(const TWinControl* control)
 {
-    return control->Handle() ? control->Handle()->findChild<Bridge*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!control->Handle())
+        return nullptr;
+    for (QObject* child : control->Handle()->children()) {
+        if (auto* bridge = dynamic_cast<Bridge*>(child))
+            return bridge;
+    }
+    return nullptr;
 }
 
 void SetWidgetFont(TWinControl* control) { control->Handle()->setFont(ToQFont(control->Font())); }
@@ -360,7 +366,11 @@ TEdit::TEdit(TComponent* owner)
     new EditBridge(this, LineEditOf(this));
 }
 
-TEdit::~TEdit() { delete BridgeOf<EditBridge>(this); }
+TEdit::~TEdit()
+{
+    BeginDestroy();
+    delete BridgeOf<EditBridge>(this);
+}
 
 std::string TEdit::Text() const { return LineEditOf(this)->text().toStdString(); }
 
@@ -402,8 +412,10 @@ public:
             return;
         m_box->setInsertPolicy(QComboBox::NoInsert);
         m_box->setCompleter(nullptr);
-        // Otherwise Enter would choose an item whose text matches the typing.
-        m_box->setDuplicatesEnabled(true);
+        // Qt would choose the item whose text matches the typing when Enter
+        // is pressed or the field loses the focus; here only the list chooses.
+        QObject::disconnect(field, SIGNAL(returnPressed()), m_box, nullptr);
+        QObject::disconnect(field, SIGNAL(editingFinished()), m_box, nullptr);
         connect(field, &QLineEdit::textEdited, this, [this] { Typed(); });
     }
 
@@ -487,6 +499,7 @@ TComboBox::TComboBox(TComponent* owner)
 
 TComboBox::~TComboBox()
 {
+    BeginDestroy();
     m_items.OnChange = nullptr;
     delete BridgeOf<ComboBridge>(this);
 }
@@ -588,7 +601,11 @@ TButton::TButton(TComponent* owner)
     new ButtonBridge(this, button);
 }
 
-TButton::~TButton() { delete BridgeOf<ButtonBridge>(this); }
+TButton::~TButton()
+{
+    BeginDestroy();
+    delete BridgeOf<ButtonBridge>(this);
+}
 
 void TButton::SetDefault(bool value)
 {
@@ -662,6 +679,7 @@ TMemo::TMemo(TComponent* owner)
 
 TMemo::~TMemo()
 {
+    BeginDestroy();
     m_lines.OnChange = nullptr;
     delete BridgeOf<MemoBridge>(this);
 }
@@ -699,6 +717,19 @@ void TMemo::SetWordWrap(bool value)
         return;
     m_wordWrap = value;
     PlainTextOf(this)->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+std::string TMemo::Text() const
+{
+    // Unlike the string list's text, the memo's has no line end after its
+    // last line.
+    std::string text;
+    for (const std::string& line : m_lines.Lines()) {
+        if (&line != &m_lines.Lines().front())
+            text += "\r\n";
+        text += line;
+    }
+    return text;
 }
 
 void TMemo::FontChanged() { SetWidgetFont(this); }

@@ -128,7 +128,7 @@ public:
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool value);
     // The text as shown, lines joined with CR LF.
-    std::string Text() const { return m_lines.Text(); }
+    std::string Text() const;
 
     void FontChanged() override;
 

@@ -1,0 +1,78 @@
+#include "app/base_address_entry.h"
+
+#include "app/main_form.h"
+#include "platform/graphics.h"
+#include "platform/stdctrls.h"
+#include "widgets/base_address.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+
+// The card decodes addresses from 100 to 3F0 in steps of 8.
+constexpr int64_t kLowestAddress = 0x100;
+constexpr int64_t kHighestAddress = 0x3F0;
+constexpr int64_t kAddressStep = 8;
+
+std::optional<int> HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string NormaliseBaseAddress(std::string_view text)
+{
+    bool anyDigit = false;
+    uint32_t pattern = 0;
+    bool full = false;
+    for (char c : text) {
+        const auto digit = HexDigit(c);
+        if (!digit)
+            continue;
+        anyDigit = true;
+        // Once another digit would overflow 32 bits, the rest of the text
+        // is ignored.
+        if (pattern > 0x0FFFFFFF)
+            full = true;
+        if (!full)
+            pattern = pattern << 4 | static_cast<uint32_t>(*digit);
+    }
+    if (!anyDigit)
+        return {};
+
+    const auto value = static_cast<int32_t>(pattern);
+    int64_t address = static_cast<int64_t>(RoundHalfEven(value / static_cast<double>(kAddressStep))) * kAddressStep;
+    address = std::clamp(address, kLowestAddress, kHighestAddress);
+    return IntToHex(static_cast<uint32_t>(address));
+}
+
+void TMainForm::BaseEditKeyPress(TObject*, char& key)
+{
+    if (key >= 'a' && key <= 'f')
+        key = static_cast<char>(key - 'a' + 'A');
+    if (key == kBackspace || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F'))
+        return;
+
+    if (key == kEnter) {
+        std::string address = NormaliseBaseAddress(BaseEdit->Text());
+        // A box without any digit names no address: box and switches stay
+        // as they are.
+        if (!address.empty()) {
+            BaseEdit->SetText(address);
+            BaseBA->SetBaseAddressStr(BaseEdit->Text());
+        }
+    }
+    key = 0;
+}

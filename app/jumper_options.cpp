@@ -1,0 +1,190 @@
+// The jumper options of the card: each option's drop-down list and its drawn
+// jumpers are kept in step both ways. Setting a list's index or a jumper's
+// state from here fires no event, so every handler that changes the list also
+// sets the jumpers itself. A jumper's click handler runs after the jumper has
+// already taken its next state.
+
+#include "app/main_form.h"
+#include "board/radio_panel.h"
+#include "platform/stdctrls.h"
+#include "widgets/three_jumper.h"
+#include "widgets/two_jumper.h"
+
+#include <string>
+
+namespace {
+
+// Bit-width list entries; JP1 and JP2 always stand in opposite positions.
+constexpr int kBits96 = 0;
+constexpr int kBits120 = 1;
+
+constexpr int kBufferTristated = 0;
+constexpr int kBufferAlwaysEnabled = 1;
+
+constexpr int kInterruptDisabled = 0;
+constexpr int kInterruptProgrammable = 1;
+constexpr int kInterruptAlwaysEnabled = 2;
+
+constexpr int kIrqNone = 0;
+constexpr int kIrqJumperCount = 11;
+
+// Tags 1 to 6 are IRQ2 to IRQ7, left to right after a gap; tags 7 to 11 are
+// IRQ10 to IRQ15, placed right to left, so the row reads 15 ... 10, 2 ... 7
+// under the panel's labels.
+int IrqJumperLeft(int tag)
+{
+    return tag <= 6 ? 106 + 17 * tag : 206 - 17 * tag;
+}
+
+} // namespace
+
+// --- Bit width ---------------------------------------------------------------
+
+void TMainForm::BitsBoxChange(TObject*)
+{
+    if (BitsBox->ItemIndex() == kBits96) {
+        BitsJumperA->SetJumperState(jsLeft);
+        BitsJumperB->SetJumperState(jsRight);
+    } else {
+        BitsJumperA->SetJumperState(jsRight);
+        BitsJumperB->SetJumperState(jsLeft);
+    }
+}
+
+// JP1's left position is 96 bits, JP2's left position 120 bits. A jumper
+// stepped to open is put back on its left position at once, so every click
+// switches between the two settings.
+void TMainForm::BitsJumperAClick(TObject*)
+{
+    if (BitsJumperA->JumperState() == jsRight) {
+        BitsJumperB->SetJumperState(jsLeft);
+        BitsBox->SetItemIndex(kBits120);
+    } else {
+        BitsJumperA->SetJumperState(jsLeft);
+        BitsJumperB->SetJumperState(jsRight);
+        BitsBox->SetItemIndex(kBits96);
+    }
+}
+
+void TMainForm::BitsJumperBClick(TObject*)
+{
+    if (BitsJumperB->JumperState() == jsRight) {
+        BitsJumperA->SetJumperState(jsLeft);
+        BitsBox->SetItemIndex(kBits96);
+    } else {
+        BitsJumperB->SetJumperState(jsLeft);
+        BitsJumperA->SetJumperState(jsRight);
+        BitsBox->SetItemIndex(kBits120);
+    }
+}
+
+void TMainForm::BitsPanelEnter(TObject*)
+{
+    BitsBox->SetItemIndex(kBits96);
+}
+
+// --- Buffer enabling ---------------------------------------------------------
+
+// Left is TST (software tristated), right is BEN (always enabled).
+void TMainForm::BufferBoxChange(TObject*)
+{
+    BufferJumper->SetJumperState(BufferBox->ItemIndex() == kBufferAlwaysEnabled ? jsRight : jsLeft);
+}
+
+void TMainForm::BufferJumperClick(TObject*)
+{
+    if (BufferJumper->JumperState() == jsOpen) {
+        BufferJumper->SetJumperState(jsLeft);
+        BufferBox->SetItemIndex(kBufferTristated);
+    } else {
+        BufferBox->SetItemIndex(kBufferAlwaysEnabled);
+    }
+}
+
+void TMainForm::BufferPanelEnter(TObject*)
+{
+    BufferBox->SetItemIndex(kBufferTristated);
+}
+
+// --- Interrupt enabling ------------------------------------------------------
+
+// Open is disabled, left is INP (programmable), right is IEN (always enabled).
+void TMainForm::IEnableBoxChange(TObject*)
+{
+    switch (IEnableBox->ItemIndex()) {
+    case kInterruptDisabled:
+        IEnableJumper->SetJumperState(jsOpen);
+        break;
+    case kInterruptProgrammable:
+        IEnableJumper->SetJumperState(jsLeft);
+        break;
+    case kInterruptAlwaysEnabled:
+        IEnableJumper->SetJumperState(jsRight);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::IEnableJumperClick(TObject*)
+{
+    switch (IEnableJumper->JumperState()) {
+    case jsOpen:
+        IEnableBox->SetItemIndex(kInterruptDisabled);
+        break;
+    case jsLeft:
+        IEnableBox->SetItemIndex(kInterruptProgrammable);
+        break;
+    case jsRight:
+        IEnableBox->SetItemIndex(kInterruptAlwaysEnabled);
+        break;
+    }
+}
+
+void TMainForm::IEnablePanelEnter(TObject*)
+{
+    IEnableBox->SetItemIndex(kInterruptProgrammable);
+}
+
+// --- IRQ level ---------------------------------------------------------------
+
+// List index t and jumper tag t name the same IRQ; index 0 is "None".
+void TMainForm::IRQBoxChange(TObject*)
+{
+    const int index = IRQBox->ItemIndex();
+    for (int tag = 1; tag <= kIrqJumperCount; ++tag)
+        IRQJumpers[tag]->SetClosed(tag == index);
+}
+
+// The IRQ panel is not a radio group of its own: the list decides which one
+// jumper is closed.
+void TMainForm::IRQJumperClick(TObject* sender)
+{
+    auto* jumper = static_cast<TTwoJumper*>(sender);
+    IRQBox->SetItemIndex(jumper->Closed() ? static_cast<int>(jumper->Tag()) : kIrqNone);
+    IRQBoxChange(sender);
+}
+
+void TMainForm::IRQPanelEnter(TObject*)
+{
+    if (!m_irqJumpersCreated) {
+        m_irqJumpersCreated = true;
+        for (int tag = 1; tag <= kIrqJumperCount; ++tag) {
+            auto* jumper = new TTwoJumper(this);
+            IRQJumpers[tag] = jumper;
+            jumper->SetTag(tag);
+            // Turned before it is sized, so the box keeps the size given here.
+            jumper->SetOrientation(otRight);
+            jumper->SetLeft(IrqJumperLeft(tag));
+            jumper->SetTop(60);
+            jumper->SetHeight(43);
+            jumper->SetWidth(18);
+            jumper->SetParent(IRQPanel);
+            jumper->SetClosed(false);
+            jumper->OnClick = TNotifyEvent(this, &TMainForm::IRQJumperClick);
+        }
+    }
+    for (int tag = 1; tag <= kIrqJumperCount; ++tag)
+        IRQJumpers[tag]->SetClosed(false);
+    IRQBox->SetItemIndex(kIrqNone);
+}

@@ -1,0 +1,137 @@
+#include "platform/comctrls.h"
+
+#include "platform/qt_font.h"
+#include "platform/rtf_reader.h"
+
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+// The scroll styles of stdctrls.h, which this header does not include.
+constexpr uint8_t kScrollHorizontal = 1;
+constexpr uint8_t kScrollVertical = 2;
+constexpr uint8_t kScrollBoth = 3;
+
+// Gap between neighbouring panels and above them.
+constexpr int kPanelGap = 2;
+// Room between a panel's edge and its text.
+constexpr int kPanelMargin = 2;
+
+QTextEdit* TextEditOf(const TRichEdit* edit) { return static_cast<QTextEdit*>(edit->Handle()); }
+
+} // namespace
+
+// --- TStatusBar -------------------------------------------------------------
+
+TStatusBar::TStatusBar(TComponent* owner)
+    : TWinControl(owner)
+{
+    SetHeight(19);
+}
+
+void TStatusBar::SetPanels(std::vector<TStatusPanel> panels)
+{
+    m_panels = std::move(panels);
+    Invalidate();
+}
+
+void TStatusBar::Paint()
+{
+    TCanvas& canvas = Canvas();
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = Color();
+    canvas.FillRect(ClientRect());
+    canvas.Font = Font();
+    const int textHeight = canvas.TextHeight("W");
+    int left = 0;
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        const TStatusPanel& panel = m_panels[i];
+        // The last panel reaches the right end of the bar.
+        const int right = i + 1 == m_panels.size() ? ClientWidth() : left + panel.Width;
+        TRect r = Rect(left, kPanelGap, right, ClientHeight());
+        if (panel.Bevel) {
+            canvas.Brush.Style = bsSolid;
+            canvas.Brush.Color = clBtnShadow;
+            canvas.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
+            canvas.FillRect(Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1));
+            canvas.Brush.Color = clBtnHighlight;
+            canvas.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom));
+            canvas.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+        }
+        if (!panel.Text.empty()) {
+            canvas.Brush.Style = bsClear;
+            canvas.TextOut(r.Left + kPanelMargin, (r.Top + r.Bottom - textHeight) / 2, panel.Text);
+        }
+        left = right + kPanelGap;
+    }
+}
+
+// --- TRichEdit --------------------------------------------------------------
+
+TRichEdit::TRichEdit(TComponent* owner)
+    : TWinControl(owner, new QTextEdit)
+{
+    QTextEdit* edit = TextEditOf(this);
+    SetBounds(Left(), Top(), 185, 89);
+    SetTabStop(true);
+    TControl::SetColor(clWindow);
+    edit->setFont(ToQFont(Font()));
+    edit->setLineWrapMode(QTextEdit::WidgetWidth);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+TRichEdit::~TRichEdit() { BeginDestroy(); }
+
+void TRichEdit::LoadRtf(std::string_view rtf) { ::LoadRtf(*TextEditOf(this)->document(), rtf); }
+
+std::string TRichEdit::PlainText() const
+{
+    std::string text;
+    const QTextDocument* document = TextEditOf(this)->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            text += "\r\n";
+        // A line break inside a paragraph reads as one too.
+        QString line = block.text();
+        line.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        text += line.toStdString();
+    }
+    return text;
+}
+
+void TRichEdit::SetReadOnly(bool value)
+{
+    if (m_readOnly == value)
+        return;
+    m_readOnly = value;
+    QTextEdit* edit = TextEditOf(this);
+    edit->setReadOnly(value);
+    // A read-only box still shows a caret that the keys move and select with.
+    if (value)
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TRichEdit::SetScrollBars(uint8_t scrollStyle)
+{
+    // Unlike a memo's, a rich-text box's scroll bars show only when there is
+    // something to scroll.
+    const bool vertical = scrollStyle == kScrollVertical || scrollStyle == kScrollBoth;
+    const bool horizontal = scrollStyle == kScrollHorizontal || scrollStyle == kScrollBoth;
+    QTextEdit* edit = TextEditOf(this);
+    edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void TRichEdit::SetColor(TColor color)
+{
+    TControl::SetColor(color);
+    const TColor rgb = ColorToRGB(color);
+    QTextEdit* edit = TextEditOf(this);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+    edit->setPalette(palette);
+}

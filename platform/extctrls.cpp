@@ -1,0 +1,74 @@
+#include "platform/extctrls.h"
+
+#include <QWidget>
+
+namespace {
+
+// One pixel of bevel: top and left edges in one colour, bottom and right in
+// the other, which takes the two corners where they meet.
+void Frame3D(TCanvas& canvas, TRect& r, TColor topLeft, TColor bottomRight)
+{
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = topLeft;
+    canvas.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
+    canvas.FillRect(Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1));
+    canvas.Brush.Color = bottomRight;
+    canvas.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom));
+    canvas.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+    r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+}
+
+void Bevel(TCanvas& canvas, TRect& r, TBevelCut cut)
+{
+    if (cut == bvRaised)
+        Frame3D(canvas, r, clBtnHighlight, clBtnShadow);
+    else if (cut == bvLowered)
+        Frame3D(canvas, r, clBtnShadow, clBtnHighlight);
+}
+
+} // namespace
+
+TCustomPanel::TCustomPanel(TComponent* owner)
+    : TWinControl(owner)
+{
+    SetControlStyle(csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csOpaque | csDoubleClicks
+        | csReplicatable);
+    SetBounds(Left(), Top(), 185, 41);
+    // Focus comes from code and clicks; Tab passes a panel by.
+    Handle()->setFocusPolicy(Qt::ClickFocus);
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut value)
+{
+    if (m_bevelOuter == value)
+        return;
+    m_bevelOuter = value;
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut value)
+{
+    if (m_bevelInner == value)
+        return;
+    m_bevelInner = value;
+    Invalidate();
+}
+
+void TCustomPanel::Paint()
+{
+    TCanvas& canvas = Canvas();
+    TRect r = ClientRect();
+    Bevel(canvas, r, m_bevelOuter);
+    Bevel(canvas, r, m_bevelInner);
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = Color();
+    canvas.FillRect(r);
+    if (Caption().empty())
+        return;
+    canvas.Brush.Style = bsClear;
+    canvas.Font = Font();
+    const int textHeight = canvas.TextHeight("W");
+    const int x = r.Left + (r.Width() - canvas.TextWidth(Caption())) / 2;
+    const int y = (r.Top + r.Bottom - textHeight) / 2;
+    canvas.TextOut(x, y, Caption());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The installed-cards window: one line for each of the maker's cards that the
+// driver library reports, and a Close button.
+
+#include "platform/forms.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TMemo;
+class TButton;
+
+class TPCIForm : public TForm {
+public:
+    DECLARE_CLASS_NAME(TPCIForm)
+    // Builds the window and shows it at once; closeClick is what its Close
+    // button runs.
+    TPCIForm(TComponent* owner, std::string_view cardName, TNotifyEvent closeClick);
+
+    TMemo* PCIMemo { nullptr };
+    TButton* CloseButton { nullptr };
+
+    // Fills the list with a line for each of count cards, as cardString words
+    // it; a card with an empty line is left out. True when at least one card
+    // got a line, else the list reads "No Card Found".
+    bool ListCards(int32_t count, const std::function<std::string(int32_t cardIndex)>& cardString);
+};

@@ -1,0 +1,226 @@
+#include "widgets/base_address.h"
+
+#include "tests/widgets/widget_host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace widget_test;
+
+namespace {
+
+constexpr TColor kBody = clBlack;
+constexpr TColor kSlot = clGray;
+constexpr TColor kKnob = clWhite;
+constexpr TColor kStrip = clGreen;
+
+using Probe = RepaintProbe<TBaseAddress>;
+
+struct ReadCase {
+    std::string name;
+    int switches;
+    std::string start;
+    std::string text;
+    int32_t value;
+    std::string readBack;
+    bool repaints;
+};
+
+TEST(BaseAddressText, KeepsTheCanonicalFormOfTheShownLines)
+{
+    const std::vector<ReadCase> cases {
+        { "plain", 6, "0", "200", 0x200, "200", true },
+        { "empty", 6, "200", "", 0x200, "200", false },
+        { "no hexadecimal digit", 6, "200", "xyz -", 0x200, "200", false },
+        { "same lines shown", 6, "200", "20F", 0x200, "200", false },
+        { "A3 has no switch", 6, "0", "208", 0x200, "200", true },
+        { "prefix dropped", 6, "0", "0x3F0", 0x3F0, "3F0", true },
+        { "lower case and dollar", 6, "0", "$3f8", 0x3F0, "3F0", true },
+        { "blanks between digits", 6, "0", " 2 0 0 ", 0x200, "200", true },
+        { "leading zeros do not count", 6, "200", "000000200", 0x200, "200", false },
+        { "eight digits", 6, "0", "FFFFFFFF", 0x3F0, "3F0", true },
+        { "seven switches", 7, "0", "3f8", 0x3F8, "3F8", true },
+        { "everything masked away", 6, "200", "F", 0, "0", true },
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto* bank = host.Add<Probe>();
+        bank->SetNumSwitches(uint8_t(c.switches));
+        bank->SetBaseAddressStr(c.start);
+        bank->requests = 0;
+        bank->SetBaseAddressStr(c.text);
+        EXPECT_EQ(bank->AddressValue(), c.value);
+        EXPECT_EQ(bank->BaseAddressStr(), c.readBack);
+        EXPECT_EQ(bank->requests > 0, c.repaints);
+    }
+}
+
+TEST(BaseAddressText, TooManyDigitsRaiseAndChangeNothing)
+{
+    Host host;
+    auto* bank = host.Add<Probe>();
+    bank->SetNumSwitches(6);
+    bank->SetBaseAddressStr("200");
+    bank->requests = 0;
+    try {
+        bank->SetBaseAddressStr("$1234abcd9");
+        FAIL() << "nine significant digits were accepted";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'$1234ABCD9' is not a valid integer value");
+    }
+    EXPECT_EQ(bank->AddressValue(), 0x200);
+    EXPECT_EQ(bank->BaseAddressStr(), "200");
+    EXPECT_EQ(bank->requests, 0);
+}
+
+TEST(BaseAddressText, NewWidgetAndSwitchCountChanges)
+{
+    TBaseAddress bank(nullptr);
+    EXPECT_EQ(bank.BaseAddressStr(), "0");
+    EXPECT_EQ(bank.NumSwitches(), 7);
+    EXPECT_EQ(bank.Width(), 102);
+    EXPECT_EQ(bank.Height(), 61);
+
+    bank.SetNumSwitches(6);
+    bank.SetBaseAddressStr("200");
+    bank.SetNumSwitches(7);
+    EXPECT_EQ(bank.AddressValue(), 0x200) << "the address is not read again";
+    EXPECT_EQ(bank.BaseAddressStr(), "200");
+}
+
+// Whether some pixel in the rectangle (x1, y1)-(x2, y2) of the control has
+// the colour: the labels' exact glyphs belong to the font.
+bool AnyPixel(const Host& host, const TControl& control, TRect area, TColor color)
+{
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            if (host.PixelOf(control, x, y) == Rgb(color))
+                return true;
+    return false;
+}
+
+// The main window's bank: 102 x 61, six switches, half a turn, showing 200.
+// Upright, the switches start at x = 3, 19, ..., 83, 14 wide, their slots
+// run from y = 13 to 35, a knob is 9 high and the label strip starts at 38.
+// Turned, A9 is at the left, the labels run along the top and "ON" sits at
+// the bottom right.
+TEST(BaseAddressPicture, MainWindowBankShows200)
+{
+    Host host;
+    auto* bank = host.Add<TBaseAddress>(10, 10);
+    bank->SetOrientation(otDown);
+    bank->SetNumSwitches(6);
+    bank->SetBaseAddressStr("200");
+    host.Paint();
+    ExpectPixels(host, *bank,
+        {
+            // A9, screen x 5..18: its bit is set, so its knob is away from "ON".
+            { 11, 30, kKnob }, { 11, 34, kBody }, { 11, 43, kSlot },
+            // A8, screen x 21..34, and A4, screen x 85..98: bits clear, knobs toward "ON".
+            { 27, 43, kKnob }, { 27, 30, kSlot }, { 91, 43, kKnob }, { 91, 39, kBody }, { 91, 30, kSlot },
+            { 98, 35, kBody }, { 83, 40, kBody }, { 2, 40, kBody }, { 51, 55, kBody },
+            { 0, 0, kStrip }, { 101, 0, kStrip }, { 0, 22, kStrip }, { 83, 15, kStrip },
+        });
+    EXPECT_FALSE(AnyPixel(host, *bank, Rect(0, 0, 102, 23), kBody)) << "the strip is along the top";
+    EXPECT_TRUE(AnyPixel(host, *bank, Rect(80, 49, 102, 61), clWhite)) << "ON at the bottom right";
+    EXPECT_FALSE(AnyPixel(host, *bank, Rect(0, 49, 30, 61), clWhite));
+    for (int left : { 5, 21, 37, 53, 69, 85 })
+        EXPECT_TRUE(AnyPixel(host, *bank, Rect(left, 0, left + 14, 23), clWhite)) << "label over x " << left;
+}
+
+struct KnobCase {
+    std::string name;
+    std::function<void(TBaseAddress&)> setup;
+    std::vector<int> switchLefts;
+    // One per switch from the left of the upright picture: knob away from "ON".
+    std::vector<bool> down;
+};
+
+TEST(BaseAddressPicture, KnobsFollowTheAddressBits)
+{
+    const std::vector<int> six { 3, 19, 35, 51, 67, 83 };
+    const std::vector<KnobCase> cases {
+        { "new bank, seven switches", [](TBaseAddress&) {}, { 3, 17, 31, 45, 59, 73, 87 },
+            { false, false, false, false, false, false, false } },
+        { "200",
+            [](TBaseAddress& b) {
+                b.SetNumSwitches(6);
+                b.SetBaseAddressStr("200");
+            },
+            six, { false, false, false, false, false, true } },
+        { "2F0",
+            [](TBaseAddress& b) {
+                b.SetNumSwitches(6);
+                b.SetBaseAddressStr("2F0");
+            },
+            six, { true, true, true, true, false, true } },
+        { "on is one",
+            [](TBaseAddress& b) {
+                b.SetNumSwitches(6);
+                b.SetBaseAddressStr("200");
+                b.SetOnIsOne(true);
+            },
+            six, { true, true, true, true, true, false } },
+        { "left to right",
+            [](TBaseAddress& b) {
+                b.SetNumSwitches(6);
+                b.SetBaseAddressStr("200");
+                b.SetLeftToRight(true);
+            },
+            six, { true, false, false, false, false, false } },
+        // A3 has a switch again but the address was not read again.
+        { "seven switches after 200",
+            [](TBaseAddress& b) {
+                b.SetNumSwitches(6);
+                b.SetBaseAddressStr("208");
+                b.SetNumSwitches(7);
+            },
+            { 3, 17, 31, 45, 59, 73, 87 }, { false, false, false, false, false, false, true } },
+    };
+    for (const KnobCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto* bank = host.Add<TBaseAddress>(10, 10);
+        c.setup(*bank);
+        host.Paint();
+        for (size_t i = 0; i < c.switchLefts.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "switch " << i);
+            const int x = c.switchLefts[i] + 5;
+            ExpectPixels(host, *bank,
+                { { x, 17, c.down[i] ? kSlot : kKnob }, { x, 30, c.down[i] ? kKnob : kSlot },
+                    { c.switchLefts[i], 24, kBody } });
+        }
+    }
+}
+
+TEST(BaseAddressPicture, SettersRepaintOnlyOnChange)
+{
+    struct SetterCase {
+        std::string name;
+        std::function<void(Probe&)> setSame;
+        std::function<void(Probe&)> setNew;
+    };
+    const std::vector<SetterCase> cases {
+        { "SwitchColor", [](Probe& b) { b.SetSwitchColor(clWhite); }, [](Probe& b) { b.SetSwitchColor(clGray); } },
+        { "OnIsOne", [](Probe& b) { b.SetOnIsOne(false); }, [](Probe& b) { b.SetOnIsOne(true); } },
+        { "LeftToRight", [](Probe& b) { b.SetLeftToRight(false); }, [](Probe& b) { b.SetLeftToRight(true); } },
+        { "NumSwitches", [](Probe& b) { b.SetNumSwitches(7); }, [](Probe& b) { b.SetNumSwitches(6); } },
+        { "Orientation", [](Probe& b) { b.SetOrientation(otUp); }, [](Probe& b) { b.SetOrientation(otDown); } },
+        { "BaseAddressStr", [](Probe& b) { b.SetBaseAddressStr("0"); }, [](Probe& b) { b.SetBaseAddressStr("200"); } },
+    };
+    for (const SetterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto* bank = host.Add<Probe>();
+        c.setSame(*bank);
+        EXPECT_EQ(bank->requests, 0);
+        c.setNew(*bank);
+        EXPECT_GE(bank->requests, 1);
+    }
+}
+
+} // namespace
