@@ -6,7 +6,9 @@
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 #include "resources/resources.h"
+#include "supporter/help_form.h"
 #include "supporter/setup_supporter.h"
+#include "supporter/tech_form.h"
 #include "widgets/base_address.h"
 #include "widgets/three_jumper.h"
 
@@ -302,12 +304,12 @@ void TMainForm::Exit2Click(TObject*)
 
 void TMainForm::Howtousethisprogram1Click(TObject*)
 {
-    if (TForm* help = SetSup->HelpForm())
+    if (auto* help = SetSup->HelpForm())
         help->Show();
 }
 
 void TMainForm::TechnicalSupport1Click(TObject*)
 {
-    if (TForm* tech = SetSup->TechForm())
+    if (auto* tech = SetSup->TechForm())
         tech->Show();
 }

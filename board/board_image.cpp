@@ -16,6 +16,10 @@ TBoardImage::~TBoardImage()
     m_picture->OnChange = nullptr;
 }
 
+TBoardHighlight* TBoardImage::First() const { return m_first; }
+
+void TBoardImage::SetFirst(TBoardHighlight* first) { m_first = first; }
+
 void TBoardImage::SetStretch(bool value)
 {
     if (value == m_stretch)

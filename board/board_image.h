@@ -36,8 +36,8 @@ public:
     void SetCenterOnForm(bool value) { m_centerOnForm = value; }
     TMainMenu* Menu() const { return m_menu; }
     void SetMenu(TMainMenu* menu) { m_menu = menu; }
-    TBoardHighlight* First() const { return m_first; }
-    void SetFirst(TBoardHighlight* first) { m_first = first; }
+    TBoardHighlight* First() const;
+    void SetFirst(TBoardHighlight* first);
 
     double Aspect() const { return m_aspect; }
     bool PositionRecorded() const { return m_positionRecorded; }

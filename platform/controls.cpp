@@ -269,14 +269,15 @@ void TControl::WndProc(TMessage& message)
 
 void TControl::Click()
 {
-    if (OnClick)
-        OnClick(this);
+    // A handler may replace itself; call a copy.
+    if (TNotifyEvent handler = OnClick)
+        handler(this);
 }
 
 void TControl::DblClick()
 {
-    if (OnDblClick)
-        OnDblClick(this);
+    if (TNotifyEvent handler = OnDblClick)
+        handler(this);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -559,14 +560,14 @@ void TWinControl::SetTabOrder(int order)
 
 void TWinControl::DoEnter()
 {
-    if (OnEnter)
-        OnEnter(this);
+    if (TNotifyEvent handler = OnEnter)
+        handler(this);
 }
 
 void TWinControl::DoExit()
 {
-    if (OnExit)
-        OnExit(this);
+    if (TNotifyEvent handler = OnExit)
+        handler(this);
 }
 
 void TWinControl::Paint()
@@ -633,11 +634,17 @@ BufferedWidget::BufferedWidget(TWinControl* control, QWidget* parent)
 void BufferedWidget::paintEvent(QPaintEvent* event)
 {
     const QRect area = event->rect();
+    const QRect before = geometry();
     SafeInvoke([&] {
         const QImage& buffer = m_control->PaintBuffer(Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
         QPainter painter(this);
         painter.drawImage(area, buffer, area);
     });
+    // A control may move itself while it paints (the board image centres
+    // itself); the toolkit drops what it would repaint during a paint, so ask
+    // again for the whole of it once this paint is done.
+    if (geometry() != before)
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 TControl* BufferedWidget::TargetAt(QPoint pos) const

@@ -1,8 +1,6 @@
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -53,25 +51,6 @@ QMessageBox::Icon IconFor(unsigned flags)
     }
 }
 
-// A Yes/No box has no way out but its two buttons: Escape and the close box
-// do nothing, as the user must decide.
-class NoEscape final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 int ShowMessageBox(const TMessageBoxRequest& request)
 {
     QMessageBox box;
@@ -90,11 +69,10 @@ int ShowMessageBox(const TMessageBoxRequest& request)
     box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)]);
 
     // Escape and the close box answer Cancel where there is one, OK on a box
-    // with only OK.
+    // with only OK. A Yes/No question has no escape button, so Qt lets
+    // neither get out of it: the user must decide.
     int escapeAnswer = IDOK;
-    NoEscape noEscape;
     if ((request.Flags & kTypeMask) == MB_YESNO) {
-        box.installEventFilter(&noEscape);
         box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     } else {
         box.setEscapeButton(buttons.back());

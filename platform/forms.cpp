@@ -364,6 +364,11 @@ void TForm::VisibleChanged()
     }
 }
 
+void TForm::CaptionChanged()
+{
+    m_window->setWindowTitle(QString::fromStdString(Caption()));
+}
+
 void TForm::BringToFront()
 {
     if (!Visible())
@@ -418,14 +423,15 @@ void TForm::Close()
 
 void TForm::Activate()
 {
-    if (OnActivate)
-        OnActivate(this);
+    // A handler may replace itself; call a copy.
+    if (TNotifyEvent handler = OnActivate)
+        handler(this);
 }
 
 void TForm::Deactivate()
 {
-    if (OnDeactivate)
-        OnDeactivate(this);
+    if (TNotifyEvent handler = OnDeactivate)
+        handler(this);
 }
 
 void TForm::WndProc(TMessage& message)
@@ -511,7 +517,9 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     m_terminated = true;
-    QCoreApplication::quit();
+    // Not quit(): that asks every window to close first, and our windows
+    // answer a close by hiding or by asking the main form.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages()

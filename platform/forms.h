@@ -90,6 +90,7 @@ protected:
     QWidget* ClientWidget() const override;
     void BoundsChanged() override;
     void VisibleChanged() override;
+    void CaptionChanged() override;
 
 private:
     friend class TButton;

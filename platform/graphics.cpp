@@ -65,8 +65,8 @@ constexpr int kDefaultFontPixels = 11;
 // Fonts need a GUI application; without one, text is neither drawn nor measured.
 bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-// a * b / c rounded to the nearest integer, halves away from zero, the way
-// point sizes and pixel heights have always been converted.
+// a * b / c rounded to the nearest integer, halves away from zero: 14 pixels
+// are 11 pt, not 10.
 int MulDiv(int a, int b, int c)
 {
     const int64_t product = int64_t(a) * b;

@@ -140,7 +140,8 @@ public:
     void TextOut(int x, int y, std::string_view text);
     int TextWidth(std::string_view text) const;
     int TextHeight(std::string_view text) const;
-    // Copies pixels exactly; sizes of source and destination must agree.
+    // Copies pixels exactly, all four bytes; when the sizes differ, source
+    // pixels are repeated or dropped (nearest neighbour).
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
     // Draws a graphic at its own size, or stretched into a rectangle.
     void Draw(int x, int y, const class TGraphic& graphic);

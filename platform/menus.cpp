@@ -104,8 +104,9 @@ void TMenuItem::Remove(TMenuItem* item)
 
 void TMenuItem::Click()
 {
-    if (OnClick)
-        OnClick(this);
+    // A handler may replace itself; call a copy.
+    if (TNotifyEvent handler = OnClick)
+        handler(this);
 }
 
 TMainMenu* TMenuItem::RootMenu() const

@@ -294,7 +294,7 @@ void TLabel::AdjustSize()
     // An empty label keeps the height of a line, as if it held a space.
     std::string text = ShownText(Caption());
     if (text.empty())
-        text = " ";
+        text.push_back(' ');
     const TPoint extent = TextExtent(Font(), text);
 
     int left = Left();

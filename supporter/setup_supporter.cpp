@@ -48,7 +48,6 @@ TSetupSupporter::TSetupSupporter(TComponent* owner)
 TSetupSupporter::~TSetupSupporter()
 {
     BeginDestroy();
-    m_calibrating = false;
     // Stopped outright: restarting it for a pending help window could raise,
     // and nothing may be raised from here.
     m_timerWindow->KillTimer(kTimerId);

@@ -34,9 +34,12 @@ protected:
         ASSERT_EQ(box->ItemIndex(), index);
     }
 
+    // Types over whatever the list's edit field shows.
     static void Type(TComboBox* box, const char* text)
     {
-        QTest::keyClicks(static_cast<QComboBox*>(box->Handle())->lineEdit(), text);
+        QLineEdit* field = static_cast<QComboBox*>(box->Handle())->lineEdit();
+        field->selectAll();
+        QTest::keyClicks(field, text);
     }
 
     std::unique_ptr<TMainForm> form;

@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,35 +22,26 @@
 
 namespace {
 
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "dialogs_dynlib_test";
-        static char* argv[] = { name, nullptr };
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication* m_app { nullptr };
-};
-
-[[maybe_unused]] testing::Environment* const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
 // --- Message boxes ------------------------------------------------------------
 
-TEST(MessageBoxTest, AnswererSeesTheRequestAndAnswersIt)
+// Each test starts with the real dialog and puts back whatever answerer the
+// test program had.
+class MessageBoxTest : public testing::Test {
+protected:
+    void SetUp() override { m_before = SetMessageBoxAnswerer(nullptr); }
+    void TearDown() override { SetMessageBoxAnswerer(m_before); }
+
+private:
+    TMessageBoxAnswerer m_before;
+};
+
+TEST_F(MessageBoxTest, AnswererSeesTheRequestAndAnswersIt)
 {
     std::vector<TMessageBoxRequest> asked;
-    const TMessageBoxAnswerer before = SetMessageBoxAnswerer([&](const TMessageBoxRequest& request) {
+    EXPECT_FALSE(SetMessageBoxAnswerer([&](const TMessageBoxRequest& request) {
         asked.push_back(request);
         return IDRETRY;
-    });
-    EXPECT_FALSE(before);
+    }));
     EXPECT_EQ(MessageBox("Calibration failed.", "Settings", MB_RETRYCANCEL | MB_ICONWARNING), IDRETRY);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Text, "Calibration failed.");
@@ -62,7 +54,7 @@ TEST(MessageBoxTest, AnswererSeesTheRequestAndAnswersIt)
     EXPECT_EQ(asked.size(), 2u);
 }
 
-TEST(MessageBoxTest, AnswererMayReplaceItselfWhileAnswering)
+TEST_F(MessageBoxTest, AnswererMayReplaceItselfWhileAnswering)
 {
     int calls = 0;
     SetMessageBoxAnswerer([&](const TMessageBoxRequest&) {
@@ -73,7 +65,6 @@ TEST(MessageBoxTest, AnswererMayReplaceItselfWhileAnswering)
     EXPECT_EQ(MessageBox("a", "b", MB_YESNO), IDYES);
     EXPECT_EQ(MessageBox("a", "b", MB_YESNO), IDNO);
     EXPECT_EQ(calls, 1);
-    SetMessageBoxAnswerer(nullptr);
 }
 
 // What the person in front of the real dialog does.
@@ -141,7 +132,7 @@ ShownBox ShowReal(unsigned flags, const std::vector<TDialogAction>& actions)
     return shown;
 }
 
-TEST(MessageBoxTest, RealDialogShowsTheRequest)
+TEST_F(MessageBoxTest, RealDialogShowsTheRequest)
 {
     const ShownBox shown = ShowReal(MB_RETRYCANCEL | MB_ICONWARNING | MB_TOPMOST, { Press(QMessageBox::Retry) });
     EXPECT_EQ(shown.answer, IDRETRY);
@@ -154,7 +145,7 @@ TEST(MessageBoxTest, RealDialogShowsTheRequest)
     EXPECT_TRUE(shown.onTop);
 }
 
-TEST(MessageBoxTest, RealDialogAnswers)
+TEST_F(MessageBoxTest, RealDialogAnswers)
 {
     struct Case {
         const char* name;

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -18,27 +17,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-// Fonts and painting need a GUI application.
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "graphics_test";
-        static char* argv[] = { name, nullptr };
-        if (!QGuiApplication::instance())
-            m_app = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QGuiApplication* m_app { nullptr };
-};
-
-[[maybe_unused]] testing::Environment* const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 constexpr TColor kBack = RGB(10, 20, 30);
 constexpr TColor kPen = RGB(255, 0, 0);

@@ -26,49 +26,31 @@
 
 namespace {
 
-// The program's application object, on the headless display; a message box
-// that nobody expects fails the test instead of waiting for a person.
-class PlatformEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "stdctrls_test";
-        static char* argv[] = { name, nullptr };
-        m_app = new TApplication(argc, argv);
-        SetMessageBoxAnswerer([](const TMessageBoxRequest& request) {
-            ADD_FAILURE() << "unexpected message box: " << request.Text;
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxAnswerer(nullptr);
-        delete m_app;
-    }
-
-private:
-    TApplication* m_app { nullptr };
-};
-
-[[maybe_unused]] testing::Environment* const kPlatform = testing::AddGlobalTestEnvironment(new PlatformEnvironment);
-
 TColor PixelAt(const QImage& image, int x, int y)
 {
     const QRgb p = image.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
-// A shown form that the controls of a test are placed on.
+// A shown form that the controls of a test are placed on. A message box
+// that nobody expects fails the test instead of waiting for a person.
 class ControlsTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        m_previousAnswerer = SetMessageBoxAnswerer([](const TMessageBoxRequest& request) {
+            ADD_FAILURE() << "unexpected message box: " << request.Text;
+            return IDOK;
+        });
         m_form = std::make_unique<TForm>(nullptr);
         m_form->SetBounds(0, 0, 400, 300);
         m_form->Show();
+    }
+
+    void TearDown() override
+    {
+        m_form.reset();
+        SetMessageBoxAnswerer(m_previousAnswerer);
     }
 
     template <typename T>
@@ -83,6 +65,7 @@ protected:
     TForm* Form() const { return m_form.get(); }
 
 private:
+    TMessageBoxAnswerer m_previousAnswerer;
     std::unique_ptr<TForm> m_form;
 };
 

@@ -172,8 +172,9 @@ TEST(InstalledCards, WithoutAnExactFileMenuTheWindowIsStillBuilt)
         SetDriverCardCount(1);
         w.Supporter->OnGetCardString = CardLines({ { 0, "a card" } });
         w.Supporter->Startup();
-        if (w.File)
+        if (w.File) {
             EXPECT_EQ(w.File->Count(), 1);
+        }
         ASSERT_NE(w.Supporter->PCIForm(), nullptr);
         EXPECT_TRUE(w.Supporter->PCIForm()->Visible());
         EXPECT_EQ(w.Supporter->PCIForm()->PCIMemo->Lines().Lines(), std::vector<std::string> { "a card" });

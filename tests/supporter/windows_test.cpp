@@ -8,6 +8,7 @@
 #include "supporter/tech_form.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>

@@ -49,6 +49,7 @@ TEST(BaseAddressText, KeepsTheCanonicalFormOfTheShownLines)
         SCOPED_TRACE(c.name);
         Host host;
         auto* bank = host.Add<Probe>();
+        bank->requests = 0; // placing it on the parent repaints it
         bank->SetNumSwitches(uint8_t(c.switches));
         bank->SetBaseAddressStr(c.start);
         bank->requests = 0;
@@ -63,6 +64,7 @@ TEST(BaseAddressText, TooManyDigitsRaiseAndChangeNothing)
 {
     Host host;
     auto* bank = host.Add<Probe>();
+        bank->requests = 0; // placing it on the parent repaints it
     bank->SetNumSwitches(6);
     bank->SetBaseAddressStr("200");
     bank->requests = 0;
@@ -216,6 +218,7 @@ TEST(BaseAddressPicture, SettersRepaintOnlyOnChange)
         SCOPED_TRACE(c.name);
         Host host;
         auto* bank = host.Add<Probe>();
+        bank->requests = 0; // placing it on the parent repaints it
         c.setSame(*bank);
         EXPECT_EQ(bank->requests, 0);
         c.setNew(*bank);

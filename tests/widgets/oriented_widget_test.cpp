@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace widget_test;
@@ -177,6 +178,24 @@ TEST(OrientedWidget, JumpersTakeTheBackgroundOfARadioPanelOnly)
         ExpectPixels(host, *three, { { 0, 0, c.background }, { 42, 17, c.background } });
         ExpectPixels(host, *two, { { 0, 0, c.background }, { 33, 17, c.background } });
     }
+}
+
+// Boxes too small for the pictures' measures (pins or slots of no size, no
+// room for the label strip) still paint, in every orientation.
+TEST(OrientedWidget, TinyBoxesPaint)
+{
+    for (TOrientationType o : { otUp, otDown, otLeft, otRight })
+        for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 2, 7 }, { 9, 3 }, { 4, 40 }, { 40, 4 } }) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", orientation " << int(o));
+            Host host;
+            std::vector<TControl*> widgets { host.Add<TThreeJumper>(), host.Add<TTwoJumper>(), host.Add<TBaseAddress>() };
+            for (TControl* widget : widgets) {
+                static_cast<TOrientedWidget*>(widget)->SetOrientation(o);
+                widget->SetBounds(10, 10, w, h);
+            }
+            EXPECT_NO_THROW(host.Paint());
+            EXPECT_NO_THROW(host.Paint());
+        }
 }
 
 } // namespace

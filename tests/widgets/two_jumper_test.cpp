@@ -105,6 +105,7 @@ TEST(TwoJumperState, SettersRepaintOnlyOnChange)
         panel->OnRadioChange = TRadioPanelChangeEvent([&](TObject*) { ++radioChanges; });
         Host host(std::move(panel));
         auto* jumper = host.Add<Probe>();
+        jumper->requests = 0; // placing it on the parent repaints it
         int clicks = 0;
         jumper->OnClick = TNotifyEvent([&](TObject*) { ++clicks; });
         c.setSame(*jumper);
