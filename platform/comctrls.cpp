@@ -86,7 +86,14 @@ TRichEdit::TRichEdit(TComponent* owner)
 
 TRichEdit::~TRichEdit() { BeginDestroy(); }
 
-void TRichEdit::LoadRtf(std::string_view rtf) { ::LoadRtf(*TextEditOf(this)->document(), rtf); }
+void TRichEdit::LoadRtf(std::string_view rtf)
+{
+    QTextEdit* edit = TextEditOf(this);
+    ::LoadRtf(*edit->document(), rtf);
+    // A new document is read from its beginning.
+    edit->moveCursor(QTextCursor::Start);
+    edit->ensureCursorVisible();
+}
 
 std::string TRichEdit::PlainText() const
 {

@@ -252,7 +252,8 @@ struct RoundedBox {
 };
 
 // Paints a shape given row by row: the pen takes the pixels that touch the
-// outside on one of their four sides, the brush the rest.
+// outside on one of their four sides, the brush the rest; without a pen the
+// brush fills the whole shape.
 template <typename Shape>
 void PaintShape(const Surface& s, const Shape& shape, int64_t top, int64_t bottom, bool pen, QRgb penColor,
     bool brush, QRgb brushColor)
@@ -265,6 +266,10 @@ void PaintShape(const Surface& s, const Shape& shape, int64_t top, int64_t botto
         const RowSpan row = shape.Row(y);
         if (row.Empty())
             continue;
+        if (!pen) {
+            s.Span(y, row.left, row.right, brushColor);
+            continue;
+        }
         const RowSpan above = y > top ? shape.Row(y - 1) : RowSpan {};
         const RowSpan below = y + 1 < bottom ? shape.Row(y + 1) : RowSpan {};
         const int64_t innerLeft = std::max({ row.left + 1, above.left, below.left });

@@ -4,8 +4,9 @@
 //
 // Drawing follows the classic raster rules: a rectangle, rounded rectangle or
 // ellipse given by (x1, y1)-(x2, y2) covers x1 <= x < x2 and y1 <= y < y2, the
-// one-pixel pen draws its outline inside that box, the brush fills the rest,
-// and a clear pen or brush draws nothing. Shapes are never anti-aliased.
+// one-pixel pen draws its outline inside that box and the brush fills the
+// rest. A clear pen draws no outline, so the brush fills the whole shape; a
+// clear brush fills nothing. Shapes are never anti-aliased.
 
 #include "platform/classes.h"
 

@@ -170,9 +170,17 @@ void THelpForm::ScaleToScreen()
     SetClientHeight(RoundHalfEven(ClientHeight() * scale));
 }
 
+// The window the help belongs to: its owner, else the application's main form.
+TForm* THelpForm::MainWindow() const
+{
+    if (auto* owner = dynamic_cast<TForm*>(Owner()))
+        return owner;
+    return Application ? Application->MainForm() : nullptr;
+}
+
 void THelpForm::PlaceOverMainForm()
 {
-    const TForm* mainForm = Application ? Application->MainForm() : nullptr;
+    const TForm* mainForm = MainWindow();
     if (!mainForm || mainForm == this)
         return;
     const int left = std::max(0, mainForm->Left() + (mainForm->Width() - Width()) / 2);
@@ -192,7 +200,7 @@ void THelpForm::VisibleChanged()
 void THelpForm::StartButtonClick(TObject*)
 {
     Hide();
-    TForm* mainForm = Application ? Application->MainForm() : nullptr;
+    TForm* mainForm = MainWindow();
     if (!mainForm)
         return;
     for (int i = 0; i < mainForm->ControlCount(); ++i) {

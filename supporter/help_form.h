@@ -47,5 +47,6 @@ private:
     // Centres the window on the main window; done at the first showing only,
     // later showings leave it where the user put it.
     void PlaceOverMainForm();
+    TForm* MainWindow() const;
     bool m_placed { false };
 };

@@ -68,7 +68,10 @@ void TSetupSupporter::Startup()
 {
     if (m_started)
         return;
-    TForm* mainForm = Application ? Application->MainForm() : nullptr;
+    // The supporter sits on the main window, which owns it.
+    auto* mainForm = dynamic_cast<TForm*>(Owner());
+    if (!mainForm && Application)
+        mainForm = Application->MainForm();
     if (!mainForm)
         throw Exception("The setup supporter needs a main window to start");
     try {

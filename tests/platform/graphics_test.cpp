@@ -181,7 +181,8 @@ TEST(Shapes, RectanglePenOutlinesAndBrushFillsTheInside)
         std::vector<std::string> art;
     } cases[] = {
         { psSolid, bsSolid, { "......", ".oooo.", ".o##o.", ".oooo.", "......" } },
-        { psClear, bsSolid, { "......", "......", "..##..", "......", "......" } },
+        // Without an outline the brush takes the whole box.
+        { psClear, bsSolid, { "......", ".####.", ".####.", ".####.", "......" } },
         { psSolid, bsClear, { "......", ".oooo.", ".o..o.", ".oooo.", "......" } },
         { psClear, bsClear, { "......", "......", "......", "......", "......" } },
     };
@@ -217,10 +218,11 @@ TEST(Shapes, BrokenPensDashTheRectangleOutlineClockwise)
         TRect box;
         std::vector<std::string> art;
     } cases[] = {
-        { psDash, Rect(0, 0, 10, 1), { "ooo...ooo." } },
-        { psDot, Rect(0, 0, 10, 1), { "o.o.o.o.o." } },
+        // The brush fills the box; the dashes lie over it.
+        { psDash, Rect(0, 0, 10, 1), { "ooo###ooo#" } },
+        { psDot, Rect(0, 0, 10, 1), { "o#o#o#o#o#" } },
         // Along the top, down the right, back along the bottom.
-        { psDash, Rect(0, 0, 4, 4), { "ooo.", ".##.", ".##.", ".ooo" } },
+        { psDash, Rect(0, 0, 4, 4), { "ooo#", "####", "####", "#ooo" } },
     };
     for (const auto& c : cases) {
         auto bitmap = MakeBitmap(c.box.Width(), c.box.Height());

@@ -25,9 +25,8 @@ struct PictureCase {
 };
 
 // The default 43 x 18 jumper upright: body (1, 1)-(42, 17) with 9 x 9
-// corners, pins (7, 6)-(13, 12), (18, 6)-(24, 12), (30, 6)-(36, 12) of which
-// the clear pen leaves the outline ring unpainted, shunts (0, 0)-(27, 18) and
-// (15, 0)-(43, 18).
+// corners, pins (7, 6)-(13, 12), (18, 6)-(24, 12), (30, 6)-(36, 12) filled
+// to their edge (no outline), shunts (0, 0)-(27, 18) and (15, 0)-(43, 18).
 TEST(ThreeJumperPicture, MatchesTheWorkedExample)
 {
     const std::vector<PictureCase> cases {
@@ -35,17 +34,18 @@ TEST(ThreeJumperPicture, MatchesTheWorkedExample)
             { { 0, 0, kFace }, { 1, 1, kFace }, { 2, 1, kFace }, { 1, 2, kFace }, { 1, 3, kEdge }, { 21, 1, kEdge },
                 { 21, 16, kEdge }, { 1, 9, kEdge }, { 41, 9, kEdge }, { 42, 9, kFace }, { 21, 17, kFace },
                 { 15, 9, kBody }, { 27, 9, kBody }, { 8, 7, kPin }, { 11, 10, kPin }, { 19, 7, kPin },
-                { 22, 10, kPin }, { 31, 7, kPin }, { 34, 10, kPin }, { 7, 9, kBody }, { 12, 9, kBody },
-                { 10, 6, kBody }, { 6, 9, kBody } } },
+                { 22, 10, kPin }, { 31, 7, kPin }, { 34, 10, kPin }, { 7, 9, kPin }, { 12, 9, kPin },
+                { 10, 6, kPin }, { 6, 9, kBody }, { 13, 9, kBody }, { 7, 6, kBody } } },
         { "left", [](TThreeJumper& j) { j.SetJumperState(jsLeft); },
             { { 0, 0, kEdge }, { 26, 0, kEdge }, { 26, 17, kEdge }, { 0, 17, kEdge }, { 26, 9, kEdge },
                 { 27, 0, kFace }, { 27, 9, kBody }, { 2, 2, kShunt }, { 15, 3, kShunt }, { 9, 8, kPin },
-                { 7, 9, kShunt }, { 20, 8, kPin }, { 18, 9, kShunt }, { 32, 8, kPin }, { 30, 9, kBody },
+                { 7, 9, kPin }, { 6, 9, kShunt }, { 20, 8, kPin }, { 18, 9, kPin }, { 17, 9, kShunt },
+                { 32, 8, kPin }, { 30, 9, kPin }, { 29, 9, kBody },
                 { 42, 9, kFace } } },
         { "right", [](TThreeJumper& j) { j.SetJumperState(jsRight); },
             { { 15, 0, kEdge }, { 15, 9, kEdge }, { 42, 17, kEdge }, { 14, 9, kBody }, { 16, 3, kShunt },
-                { 40, 9, kShunt }, { 32, 8, kPin }, { 30, 9, kShunt }, { 20, 8, kPin }, { 9, 8, kPin },
-                { 7, 9, kBody }, { 0, 0, kFace } } },
+                { 40, 9, kShunt }, { 32, 8, kPin }, { 30, 9, kPin }, { 29, 9, kShunt }, { 20, 8, kPin },
+                { 9, 8, kPin }, { 7, 9, kPin }, { 6, 9, kBody }, { 0, 0, kFace } } },
         { "open without border", [](TThreeJumper& j) { j.SetBorderStyle(bsNone); },
             { { 21, 1, kBody }, { 1, 9, kBody }, { 41, 9, kBody }, { 1, 1, kFace }, { 9, 8, kPin } } },
         // The shunt keeps its black edge whatever the border style.
@@ -63,7 +63,7 @@ TEST(ThreeJumperPicture, MatchesTheWorkedExample)
                 j.SetJumperState(jsLeft);
             },
             { { 15, 3, RGB(200, 100, 50) }, { 9, 8, RGB(1, 2, 3) }, { 32, 8, RGB(1, 2, 3) },
-                { 30, 9, RGB(10, 20, 30) }, { 38, 9, RGB(10, 20, 30) }, { 38, 0, kFace } } },
+                { 29, 9, RGB(10, 20, 30) }, { 38, 9, RGB(10, 20, 30) }, { 38, 0, kFace } } },
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +84,7 @@ TEST(ThreeJumperPicture, PinRadiusRoundsHalfToEven)
     auto* jumper = host.Add<TThreeJumper>(5, 5);
     jumper->SetBounds(5, 5, 70, 20);
     host.Paint();
-    ExpectPixels(host, *jumper, { { 13, 10, kPin }, { 16, 7, kPin }, { 12, 10, kBody }, { 16, 6, kBody } });
+    ExpectPixels(host, *jumper, { { 13, 10, kPin }, { 16, 7, kPin }, { 12, 10, kPin }, { 11, 10, kBody }, { 16, 5, kBody } });
 }
 
 struct StateCase {

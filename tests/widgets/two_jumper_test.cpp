@@ -30,18 +30,18 @@ struct PictureCase {
 };
 
 // The default 34 x 18 jumper: body (1, 1)-(33, 17), pins (8, 6)-(14, 12) and
-// (20, 6)-(26, 12), of which the clear pen leaves the outline ring unpainted;
-// closed, the shunt fills the whole box.
+// (20, 6)-(26, 12) filled to their edge (no outline); closed, the shunt
+// fills the whole box.
 TEST(TwoJumperPicture, MatchesTheWorkedExample)
 {
     const std::vector<PictureCase> cases {
         { "open", false, bsSingle,
             { { 0, 0, kFace }, { 16, 1, kEdge }, { 16, 16, kEdge }, { 1, 9, kEdge }, { 32, 9, kEdge },
                 { 33, 9, kFace }, { 16, 9, kBody }, { 9, 7, kPin }, { 12, 10, kPin }, { 21, 7, kPin },
-                { 24, 10, kPin }, { 8, 9, kBody }, { 13, 9, kBody }, { 14, 9, kBody }, { 19, 9, kBody } } },
+                { 24, 10, kPin }, { 8, 9, kPin }, { 13, 9, kPin }, { 7, 9, kBody }, { 14, 9, kBody }, { 19, 9, kBody } } },
         { "closed", true, bsSingle,
             { { 0, 0, kEdge }, { 33, 17, kEdge }, { 0, 9, kEdge }, { 16, 0, kEdge }, { 1, 1, kShunt },
-                { 16, 9, kShunt }, { 9, 7, kPin }, { 24, 10, kPin }, { 8, 9, kShunt } } },
+                { 16, 9, kShunt }, { 9, 7, kPin }, { 24, 10, kPin }, { 8, 9, kPin }, { 7, 9, kShunt } } },
         { "closed without border", true, bsNone,
             { { 0, 0, kShunt }, { 33, 17, kShunt }, { 16, 9, kShunt }, { 9, 7, kPin }, { 21, 7, kPin } } },
         { "open without border", false, bsNone,
@@ -75,7 +75,7 @@ TEST(TwoJumperPicture, IrqJumperStandsUpright)
         host.Paint();
         const TColor under = closed ? kShunt : kBody;
         ExpectPixels(host, *jumper,
-            { { 8, 13, kPin }, { 9, 10, kPin }, { 11, 11, kPin }, { 8, 30, kPin }, { 8, 9, under }, { 12, 11, under },
+            { { 8, 13, kPin }, { 9, 10, kPin }, { 11, 11, kPin }, { 8, 30, kPin }, { 8, 9, kPin }, { 8, 8, under }, { 13, 11, under },
                 { 8, 21, under }, { 16, 21, closed ? kShunt : kEdge }, { 17, 0, closed ? kEdge : kFace },
                 { 0, 42, closed ? kEdge : kFace } });
     }

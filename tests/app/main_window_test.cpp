@@ -1,0 +1,155 @@
+#include "app/main_form.h"
+#include "board/board_highlight.h"
+#include "board/board_image.h"
+#include "board/popup_form.h"
+#include "board/radio_panel.h"
+#include "platform/menus.h"
+#include "platform/stdctrls.h"
+#include "widgets/two_jumper.h"
+
+#include <QCursor>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Pump(int rounds = 6)
+{
+    for (int i = 0; i < rounds; ++i) {
+        Application->ProcessMessages();
+        QTest::qWait(5);
+    }
+}
+
+struct MainWindow : testing::Test {
+    void SetUp() override
+    {
+        form = std::make_unique<TMainForm>(nullptr);
+        form->Show();
+        Pump();
+        form->BoardImage1->Repaint();
+        Pump();
+    }
+    void TearDown() override { form.reset(); }
+
+    TMenuItem* TopLevel(const std::string& caption) const
+    {
+        for (int i = 0; i < form->MainMenu1->Items()->Count(); ++i)
+            if (form->MainMenu1->Items()->Items(i)->Caption() == caption)
+                return form->MainMenu1->Items()->Items(i);
+        return nullptr;
+    }
+
+    // The screen position of a highlight's centre.
+    static TPoint CentreOf(TBoardHighlight* h) { return h->ClientToScreen({ h->Width() / 2, h->Height() / 2 }); }
+
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(MainWindow, LayoutAndSettingsMenu)
+{
+    EXPECT_EQ(form->Caption(), "Setup");
+    EXPECT_EQ(form->Color(), clWhite);
+    EXPECT_EQ(form->BoardImage1->DesignedLeft(), 166);
+    EXPECT_EQ(form->BoardImage1->DesignedTop(), 234);
+    EXPECT_EQ(form->BoardImage1->Picture().Width(), 600);
+    EXPECT_EQ(form->BoardImage1->Picture().Height(), 207);
+
+    std::vector<std::string> bar;
+    for (int i = 0; i < form->MainMenu1->Items()->Count(); ++i)
+        bar.push_back(form->MainMenu1->Items()->Items(i)->Caption());
+    EXPECT_EQ(bar, (std::vector<std::string> { "&File", "&Settings", "&Help" }));
+
+    TMenuItem* settings = TopLevel("&Settings");
+    EXPECT_EQ(settings->Name(), "Settings1");
+    std::vector<std::pair<std::string, std::string>> items;
+    for (int i = 0; i < settings->Count(); ++i)
+        items.emplace_back(settings->Items(i)->Caption(), settings->Items(i)->Name());
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>> { { "Base &Address", "BaseAddress1" },
+                         { "&IRQ Level", "IRQLevel1" }, { "&Buffer Enabling", "BufferEnabling1" },
+                         { "Bit &Width", "BitWidth1" }, { "Interrupt &Enabling", "InterruptEnabling1" },
+                         { "&Pull Up/Down", "PullUpDown1" } }));
+
+    // Every circle is linked to its group's panel.
+    for (TBoardHighlight* h : { form->IEnableA, form->IEnableE })
+        EXPECT_EQ(h->RadioPanel(), form->IEnablePanel);
+    EXPECT_EQ(form->PullHighlightC->RadioPanel(), form->PullPanel);
+}
+
+TEST_F(MainWindow, OpeningTheIrqWindowEntersItsPanel)
+{
+    TMenuItem* irq = TopLevel("&Settings")->Items(1);
+    irq->Click();
+    Pump(10);
+    TPopupForm* popup = form->IRQA->Popup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->Visible());
+    EXPECT_TRUE(irq->Checked());
+    EXPECT_EQ(form->IRQPanel->Parent(), popup);
+    // The focus moving to the panel entered it: the jumpers exist, all open.
+    for (int tag = 1; tag <= 11; ++tag) {
+        ASSERT_NE(form->IRQJumpers[tag], nullptr) << tag;
+        EXPECT_FALSE(form->IRQJumpers[tag]->Closed());
+    }
+    EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
+
+    // Choosing it again closes the window and unlights both circles.
+    irq->Click();
+    Pump();
+    EXPECT_FALSE(popup->Visible());
+    EXPECT_FALSE(irq->Checked());
+    EXPECT_FALSE(form->IRQA->Lit());
+    EXPECT_FALSE(form->IRQB->Lit());
+}
+
+TEST_F(MainWindow, RealPointerOpensAndClosesAWindow)
+{
+    TPoint away = form->BoardImage1->ClientToScreen({ 300, 195 });
+    QCursor::setPos(away.X, away.Y);
+    Pump();
+    TPoint centre = CentreOf(form->Bits);
+    QCursor::setPos(centre.X, centre.Y);
+    Pump();
+    EXPECT_EQ(ControlUnderPointer(), form->Bits);
+    ASSERT_NE(form->Bits->Popup(), nullptr);
+    EXPECT_TRUE(form->Bits->Popup()->Visible());
+    EXPECT_EQ(form->Bits->Popup()->Caption(), "Bit Width");
+
+    QCursor::setPos(away.X, away.Y);
+    Pump();
+    EXPECT_FALSE(form->Bits->Popup()->Visible());
+    EXPECT_FALSE(form->Bits->Lit());
+}
+
+TEST_F(MainWindow, StartOfTheTourHoldsTheBaseAddressWindow)
+{
+    form->BoardImage1->Perform(WM_OPENFIRSTHIGHLIGHT, 0, 0);
+    Pump();
+    ASSERT_NE(form->Base->Popup(), nullptr);
+    EXPECT_TRUE(form->Base->Held());
+    EXPECT_EQ(form->Base->Popup()->Caption(), "Base Address");
+    // The popup stands where the panel stood, moved as far as the image moved.
+    EXPECT_EQ(form->Base->Popup()->Left(), form->BoardImage1->Left() - 166 + 646);
+
+    // Next walks the menu: Base Address closes, IRQ Level opens held.
+    form->Base->NextClick(nullptr);
+    Pump();
+    EXPECT_FALSE(form->Base->Popup()->Visible());
+    ASSERT_NE(form->IRQA->Popup(), nullptr);
+    EXPECT_TRUE(form->IRQA->Popup()->Visible());
+    EXPECT_TRUE(form->IRQA->Held());
+}
+
+TEST_F(MainWindow, ExitEndsTheProgramWithWindowsOpen)
+{
+    form->Bits->Perform(CM_MOUSEENTER, 0, 0);
+    form->Bits->Click();
+    Pump();
+    Application->SetMainForm(form.get());
+    form->Exit2->Click();
+    EXPECT_TRUE(Application->Terminated());
+    Application->SetMainForm(nullptr);
+}
