@@ -44,13 +44,13 @@ main_Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
 main_WIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
 main_HEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
 
-# The help window opens by itself; Escape puts it away and opens the first option.
-if wait_window "Instructions for Settings utility"; then
-    xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync key Escape
-    wait_window "Instructions for Settings utility" gone || fail "Escape did not hide the help window"
-    wait_window "Base Address" || fail "Start did not open the Base Address window"
-    pass "help window shown, Escape opens Base Address"
-fi
+# The help window opens by itself; Enter presses Start, which puts it away
+# and opens the first option's window, held.
+wait_window "Instructions for Settings utility" || fail "the help window did not appear by itself"
+xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync key Return
+wait_window "Instructions for Settings utility" gone || fail "Enter did not hide the help window"
+wait_window "Base Address" || fail "Start did not open the Base Address window"
+pass "the help window appears by itself; Enter opens Base Address"
 
 # Where the photograph sits: centred in the main window's outer frame, below the menu bar.
 menu=20
@@ -79,7 +79,71 @@ xdotool mousemove "$((cx - 60))" "$((cy + 120))"
 wait_window "Interrupt Enabling" gone || fail "leaving the circle did not close its window"
 pass "leaving closes the option window"
 
-# File, Exit ends the program with windows open.
+# Absolute place and size of a visible window's client area, as "x y w h".
+client_of() {
+    local info
+    info="$(xwininfo -id "$(xdotool search --onlyvisible --name "^$1\$" | head -1)")"
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}' <<<"$info"
+}
+
+# Whether the pixel of the last screenshot is near the given colour.
+near() {
+    read -r r g b <<<"$(convert "$work/shot.png" -crop "1x1+$1+$2" +repage -depth 8 txt:- | awk -F'[(),]' 'NR == 2 {print $3, $4, $5}')"
+    [ $(( (r - $3) * (r - $3) + (g - $4) * (g - $4) + (b - $5) * (b - $5) )) -lt 2000 ]
+}
+
+# Base Address: type 2f8 and Enter; the switches show 2F8.
+wait_window "Base Address" || fail "the Base Address window is not open"
+read -r bx by _ _ <<<"$(client_of "Base Address")"
+xdotool mousemove "$((bx + 64 + 20))" "$((by + 8 + 10))" click 1
+sleep 0.2
+xdotool key ctrl+a BackSpace
+xdotool type --delay 50 "2f8"
+xdotool key Return
+sleep 0.5
+import -window root "$work/shot.png"
+# The bank is turned half a turn: on screen A9 is the leftmost switch. A set
+# bit puts its knob away from "ON", which the half turn puts near the top.
+bank_x=$((bx + 32)); bank_y=$((by + 32))
+i=0
+for bit in 1 0 1 1 1 1; do
+    x=$((bank_x + 5 + 16 * i + 7))
+    if [ "$bit" = 1 ]; then knob_y=$((bank_y + 30)); else knob_y=$((bank_y + 43)); fi
+    near "$x" "$knob_y" 255 255 255 || fail "switch $((9 - i)) does not show 2F8"
+    i=$((i + 1))
+done
+pass "2f8 and Enter set the switches to 2F8"
+
+# IRQ Level: Next opens it; choosing IRQ5 with the keyboard closes the jumper under 5.
+xdotool mousemove "$((bx + 161 / 2))" "$((by + 116 + 58 + 51 - 44 + 12))" click 1
+wait_window "IRQ Level" || fail "Next did not open the IRQ Level window"
+read -r ix iy _ _ <<<"$(client_of "IRQ Level")"
+xdotool mousemove "$((ix + 20 + 30))" "$((iy + 21 + 10))" click 1
+sleep 0.3
+xdotool key Escape
+for _ in 1 2 3 4; do xdotool key Down; sleep 0.1; done
+sleep 0.5
+import -window root "$work/shot.png"
+near "$((ix + 174 + 3))" "$((iy + 60 + 21))" 128 0 0 || fail "the jumper under 5 is not drawn closed"
+near "$((ix + 157 + 3))" "$((iy + 60 + 21))" 128 0 0 && fail "the jumper under 4 is drawn closed too"
+pass "IRQ5 closes the jumper under 5"; [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "$KEEP_SHOT"
+
+# Help, Technical Support shows the support window; Help, How to use this
+# program brings the help window back.
+xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
+xdotool key alt+h
+sleep 0.3
+xdotool key Down Return
+wait_window "Technical Support" || fail "Help, Technical Support did not show its window"
+xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
+xdotool key alt+h
+sleep 0.3
+xdotool key Return
+wait_window "Instructions for Settings utility" || fail "Help, How to use this program did not show the help window"
+pass "the Help menu shows the support and help windows"
+
+# File, Exit ends the program with all these windows open.
+wait_window "IRQ Level" || fail "the IRQ Level window closed on its own"
 xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
 xdotool key alt+f
 sleep 0.3
