@@ -171,6 +171,7 @@ void TMainForm::IRQPanelEnter(TObject*)
         m_irqJumpersCreated = true;
         for (int tag = 1; tag <= kIrqJumperCount; ++tag) {
             auto* jumper = new TTwoJumper(this);
+            jumper->SetName(UniqueName(this, "TwoJumper"));
             IRQJumpers[tag] = jumper;
             jumper->SetTag(tag);
             // Turned before it is sized, so the box keeps the size given here.

@@ -95,6 +95,8 @@ TEST_F(MainWindow, OpeningTheIrqWindowEntersItsPanel)
         EXPECT_FALSE(form->IRQJumpers[tag]->Closed());
     }
     EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
+    EXPECT_EQ(form->IRQJumpers[1]->Name(), "TwoJumper1");
+    EXPECT_EQ(form->IRQJumpers[11]->Name(), "TwoJumper11");
 
     // Choosing it again closes the window and unlights both circles.
     irq->Click();

@@ -1,0 +1,285 @@
+// The mechanisms everything else stands on: class names, ownership, weak
+// references, unique names, messages, pointer tracking, focus entry, forms,
+// menus and anchors.
+
+#include "platform/extctrls.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
+#include "platform/stdctrls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Pump(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i) {
+        Application->ProcessMessages();
+        QTest::qWait(5);
+    }
+}
+
+class TProbe : public TGraphicControl {
+public:
+    DECLARE_CLASS_NAME(TProbe)
+    using TGraphicControl::TGraphicControl;
+    std::vector<std::string>* log { nullptr };
+    void WndProc(TMessage& message) override
+    {
+        if (log && message.Msg == CM_MOUSEENTER)
+            log->push_back("enter " + Name());
+        else if (log && message.Msg == CM_MOUSELEAVE)
+            log->push_back("leave " + Name());
+        else
+            TGraphicControl::WndProc(message);
+    }
+};
+
+class TDerivedProbe : public TProbe {
+    using TProbe::TProbe;
+};
+
+// A panel that records pointer notifications passed up to it.
+class TListeningPanel : public TCustomPanel {
+public:
+    using TCustomPanel::TCustomPanel;
+    std::vector<std::pair<unsigned, intptr_t>> received;
+    void WndProc(TMessage& message) override
+    {
+        if (message.Msg == CM_MOUSEENTER || message.Msg == CM_MOUSELEAVE)
+            received.emplace_back(message.Msg, message.LParam);
+        TCustomPanel::WndProc(message);
+    }
+};
+
+} // namespace
+
+TEST(ComponentModel, ClassNamesMatchExactlyIgnoringCase)
+{
+    TProbe probe(nullptr);
+    TDerivedProbe derived(nullptr);
+    EXPECT_TRUE(probe.ClassNameIs("tprobe"));
+    EXPECT_TRUE(derived.ClassNameIs("TProbe")); // inherits the name it does not declare
+    TCustomPanel panel(nullptr);
+    EXPECT_FALSE(panel.ClassNameIs("TWinControl"));
+    EXPECT_TRUE(panel.ClassNameIs("TCUSTOMPANEL"));
+}
+
+TEST(ComponentModel, OwnersDestroyWhatTheyOwnAndWeakReferencesEmpty)
+{
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* a = new TComponent(owner.get());
+    auto* b = new TComponent(owner.get());
+    a->SetName("Alpha");
+    TWeak<TComponent> weakA = a, weakB = b;
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(owner->FindComponent("ALPHA"), a);
+    delete a;
+    EXPECT_FALSE(weakA);
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    owner.reset();
+    EXPECT_FALSE(weakB);
+}
+
+TEST(ComponentModel, UniqueNamesTakeTheSmallestFreeNumber)
+{
+    TComponent owner(nullptr);
+    for (const char* name : { "Settings1", "settings3" })
+        (new TComponent(&owner))->SetName(name);
+    EXPECT_EQ(UniqueName(&owner, "Settings"), "Settings2");
+    (new TComponent(&owner))->SetName("SETTINGS2");
+    EXPECT_EQ(UniqueName(&owner, "Settings"), "Settings4");
+    EXPECT_EQ(UniqueName(&owner, "Other"), "Other1");
+}
+
+TEST(ComponentModel, StrToIntRaisesTheConversionError)
+{
+    EXPECT_EQ(StrToInt("$3F0"), 0x3F0);
+    EXPECT_EQ(StrToInt("$FFFFFFFF"), -1);
+    EXPECT_EQ(StrToInt("-12"), -12);
+    try {
+        StrToInt("$123456789");
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'$123456789' is not a valid integer value");
+    }
+}
+
+TEST(ComponentModel, DestroyingAWindowTakesItsControlsWhoeverOwnsThem)
+{
+    TComponent owner(nullptr);
+    auto* panel = new TCustomPanel(&owner);
+    auto* label = new TLabel(&owner);
+    auto* edit = new TEdit(&owner);
+    label->SetParent(panel);
+    edit->SetParent(panel);
+    TWeak<TControl> weakLabel = label, weakEdit = edit;
+    delete panel;
+    EXPECT_FALSE(weakLabel);
+    EXPECT_FALSE(weakEdit);
+    EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST(Messages, UnhandledPointerNotificationsClimbWithTheirSender)
+{
+    TListeningPanel panel(nullptr);
+    auto* label = new TLabel(&panel);
+    label->SetParent(&panel);
+    label->Perform(CM_MOUSEENTER, 0, 0);
+    label->Perform(CM_MOUSELEAVE, 0, 0);
+    ASSERT_EQ(panel.received.size(), 2u);
+    EXPECT_EQ(panel.received[0], std::make_pair(CM_MOUSEENTER, reinterpret_cast<intptr_t>(label)));
+    EXPECT_EQ(panel.received[1].first, CM_MOUSELEAVE);
+}
+
+TEST(PointerTracking, WindowlessChildrenGetEnterAndLeaveTopmostFirst)
+{
+    TForm form(nullptr);
+    form.SetPosition(poDesigned);
+    form.SetBounds(100, 100, 300, 200);
+    std::vector<std::string> log;
+    auto addProbe = [&](const char* name, int left) {
+        auto* probe = new TProbe(&form);
+        probe->SetName(name);
+        probe->SetBounds(left, 20, 40, 40);
+        probe->SetParent(&form);
+        probe->log = &log;
+        return probe;
+    };
+    TProbe* lower = addProbe("lower", 20);
+    TProbe* upper = addProbe("upper", 40); // overlaps the right half of lower
+    form.Show();
+    Pump();
+
+    auto moveTo = [&](TControl* control, int x, int y) {
+        TPoint p = control->ClientToScreen({ x, y });
+        QCursor::setPos(p.X, p.Y);
+        Pump();
+    };
+    moveTo(&form, 5, 150);
+    log.clear();
+    moveTo(lower, 5, 5);
+    moveTo(upper, 5, 5); // the overlap belongs to the topmost
+    moveTo(upper, 35, 5);
+    moveTo(&form, 5, 150);
+    EXPECT_EQ(log, (std::vector<std::string> { "enter lower", "leave lower", "enter upper", "leave upper" }));
+    EXPECT_EQ(ControlUnderPointer(), &form);
+    (void)upper;
+}
+
+TEST(Focus, EnterEventsFireOutermostFirstOnlyWhenFocusMovesIn)
+{
+    TForm form(nullptr);
+    form.SetBounds(50, 50, 300, 200);
+    std::vector<std::string> log;
+    auto* outer = new TCustomPanel(&form);
+    outer->SetBounds(0, 0, 200, 150);
+    outer->SetParent(&form);
+    auto* inner = new TCustomPanel(&form);
+    inner->SetBounds(10, 10, 150, 100);
+    inner->SetParent(outer);
+    auto* edit = new TEdit(&form);
+    edit->SetBounds(5, 5, 60, 21);
+    edit->SetParent(inner);
+    auto* other = new TEdit(&form);
+    other->SetBounds(210, 5, 60, 21);
+    other->SetParent(&form);
+    outer->OnEnter = TNotifyEvent([&](TObject*) { log.push_back("outer"); });
+    inner->OnEnter = TNotifyEvent([&](TObject*) { log.push_back("inner"); });
+    inner->OnExit = TNotifyEvent([&](TObject*) { log.push_back("inner exit"); });
+    form.Show();
+    Pump();
+    other->SetFocus();
+    Pump();
+    log.clear();
+    edit->SetFocus();
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string> { "outer", "inner" }));
+    // Moving within the panel is no entry.
+    log.clear();
+    inner->SetFocus();
+    Pump();
+    EXPECT_TRUE(log.empty());
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string> { "inner exit" }));
+}
+
+TEST(Forms, OuterAndClientSizesFollowTheFrameTable)
+{
+    TForm form(nullptr);
+    form.SetBorderStyle(bsSizeToolWin);
+    form.SetClientSize(228, 177);
+    TFrameMetrics m = FrameMetrics(bsSizeToolWin);
+    EXPECT_EQ(form.Width(), 228 + 2 * m.Border);
+    EXPECT_EQ(form.Height(), 177 + m.Caption + m.Border);
+    TMainMenu menu(&form);
+    form.SetMenu(&menu);
+    // The menu bar takes room from the outer size, not from the client area.
+    EXPECT_EQ(form.ClientHeight(), 177);
+    EXPECT_EQ(form.Height(), 177 + m.Caption + m.Border + kMenuBarHeight);
+    form.Constraints().MinWidth = 300;
+    form.ApplyConstraints();
+    form.SetBounds(0, 0, 100, 100);
+    EXPECT_EQ(form.Width(), 300);
+    EXPECT_EQ(Screen->Forms(Screen->FormCount() - 1), &form);
+}
+
+TEST(Forms, AnchorsKeepDistancesAndCentres)
+{
+    TForm form(nullptr);
+    form.SetClientSize(305, 138);
+    auto add = [&](TAnchors anchors, int left, int top, int width, int height) {
+        auto* panel = new TCustomPanel(&form);
+        panel->SetBounds(left, top, width, height);
+        panel->SetParent(&form);
+        panel->SetAnchors(anchors);
+        return panel;
+    };
+    auto* all = add(akLeft | akTop | akRight | akBottom, 0, 24, 305, 73);
+    auto* bottom = add(akBottom, 66, 105, 173, 25);
+    auto* rightBottom = add(akRight | akBottom, 241, 105, 58, 25);
+    form.SetClientSize(390, 177);
+    EXPECT_EQ(all->BoundsRect(), Bounds(0, 24, 390, 112));
+    EXPECT_EQ(bottom->BoundsRect(), Bounds(108, 144, 173, 25));
+    EXPECT_EQ(rightBottom->BoundsRect(), Bounds(326, 144, 58, 25));
+    form.SetClientSize(488, 221);
+    EXPECT_EQ(bottom->Left(), 157);
+}
+
+TEST(Menus, CheckMarksChangeOnlyWhenTheProgramSetsThem)
+{
+    TForm form(nullptr);
+    TMainMenu menu(&form);
+    auto* top = new TMenuItem(&form);
+    top->SetCaption("&Settings");
+    menu.Items()->Add(top);
+    auto* item = new TMenuItem(&form);
+    item->SetCaption("Bit &Width");
+    int clicks = 0;
+    item->OnClick = TNotifyEvent([&](TObject* sender) {
+        ++clicks;
+        EXPECT_EQ(sender, item);
+    });
+    top->Add(item);
+    auto* first = new TMenuItem(&form);
+    first->SetCaption("Base &Address");
+    top->Insert(0, first);
+    form.SetMenu(&menu);
+    EXPECT_EQ(top->IndexOf(item), 1);
+
+    item->Action()->trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(item->Checked());
+    EXPECT_FALSE(item->Action()->isChecked());
+    item->SetChecked(true);
+    item->Action()->trigger();
+    EXPECT_TRUE(item->Checked());
+    EXPECT_TRUE(item->Action()->isChecked());
+    EXPECT_EQ(item->Action()->text().toStdString(), "Bit &Width");
+}
