@@ -82,6 +82,8 @@ private:
     bool IsGroupMember(const TControl* control) const;
     bool ParentIsBoardImage() const;
     void StepToNeighbour(int step);
+    // Our group's item in the menu of our type, and its index there.
+    TMenuItem* FindMenuItem(int* index) const;
     const char* TypeCaption() const;
 
     TBitmap m_idleBitmap;

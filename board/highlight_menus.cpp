@@ -79,11 +79,11 @@ void TBoardHighlight::BuildMenu()
     addItem(typeMenu);
 }
 
-void TBoardHighlight::CheckMenuItem(bool value)
+TMenuItem* TBoardHighlight::FindMenuItem(int* index) const
 {
     TMainMenu* menu = m_boardMenu;
     if (!menu)
-        return;
+        return nullptr;
     TMenuItem* bar = menu->Items();
     for (int i = 0; i < bar->Count(); ++i) {
         TMenuItem* typeMenu = bar->Items(i);
@@ -91,10 +91,18 @@ void TBoardHighlight::CheckMenuItem(bool value)
             continue;
         for (int k = 0; k < typeMenu->Count(); ++k)
             if (typeMenu->Items(k)->Caption() == m_title) {
-                typeMenu->Items(k)->SetChecked(value);
-                return;
+                if (index)
+                    *index = k;
+                return typeMenu->Items(k);
             }
     }
+    return nullptr;
+}
+
+void TBoardHighlight::CheckMenuItem(bool value)
+{
+    if (TMenuItem* item = FindMenuItem(nullptr))
+        item->SetChecked(value);
 }
 
 void TBoardHighlight::MenuItemClick(TObject* sender)
@@ -120,26 +128,18 @@ void TBoardHighlight::MenuItemClick(TObject* sender)
 
 void TBoardHighlight::StepToNeighbour(int step)
 {
-    TMainMenu* menu = m_boardMenu;
-    if (!menu)
+    int index = 0;
+    TMenuItem* item = FindMenuItem(&index);
+    if (!item)
         return;
-    TMenuItem* bar = menu->Items();
-    for (int i = 0; i < bar->Count(); ++i) {
-        TMenuItem* typeMenu = bar->Items(i);
-        if (typeMenu->Caption() != TypeCaption())
-            continue;
-        const int count = typeMenu->Count();
-        for (int k = 0; k < count; ++k) {
-            if (typeMenu->Items(k)->Caption() != m_title)
-                continue;
-            if (TPopupForm* popup = m_popup)
-                popup->Close();
-            TMenuItem* target = typeMenu->Items((k + step + count) % count);
-            if (target->OnClick)
-                target->OnClick(this);
-            return;
-        }
-    }
+    if (TPopupForm* popup = m_popup)
+        popup->Close();
+    TMenuItem* typeMenu = item->Parent();
+    const int count = typeMenu->Count();
+    TMenuItem* target = typeMenu->Items((index + step + count) % count);
+    // The target's own highlight opens and holds its group's popup.
+    if (TNotifyEvent handler = target->OnClick)
+        handler(this);
 }
 
 void TBoardHighlight::PreviousClick(TObject*) { StepToNeighbour(-1); }

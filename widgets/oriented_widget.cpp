@@ -30,6 +30,16 @@ TColor TOrientedWidget::BackgroundColor() const
     return clBtnFace;
 }
 
+void TOrientedWidget::PaintBackground(TCanvas& canvas, int w, int h) const
+{
+    const TColor background = BackgroundColor();
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Color = background;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = background;
+    canvas.Rectangle(0, 0, w, h);
+}
+
 void TOrientedWidget::Paint()
 {
     const bool vertical = IsVertical(m_orientation);

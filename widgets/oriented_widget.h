@@ -41,6 +41,8 @@ protected:
     // Jumpers sit on their option panel's colour; anywhere else on the
     // button face.
     TColor BackgroundColor() const;
+    // Covers the whole picture, outline included, in the background colour.
+    void PaintBackground(TCanvas& canvas, int w, int h) const;
 
 private:
     void TurnPicture();

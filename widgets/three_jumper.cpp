@@ -47,12 +47,7 @@ void TThreeJumper::Click()
 
 void TThreeJumper::DrawPicture(TCanvas& canvas, int w, int h)
 {
-    const TColor background = BackgroundColor();
-    canvas.Pen.Style = psSolid;
-    canvas.Pen.Color = background;
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = background;
-    canvas.Rectangle(0, 0, w, h);
+    PaintBackground(canvas, w, h);
 
     const int p = RoundHalfEven((w - 2) / 4.5);
     const int a = p + 1;

@@ -26,12 +26,7 @@ void TTwoJumper::Click()
 
 void TTwoJumper::DrawPicture(TCanvas& canvas, int w, int h)
 {
-    const TColor background = BackgroundColor();
-    canvas.Pen.Style = psSolid;
-    canvas.Pen.Color = background;
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = background;
-    canvas.Rectangle(0, 0, w, h);
+    PaintBackground(canvas, w, h);
 
     if (m_closed) {
         canvas.Pen.Color = m_borderStyle == bsSingle ? clBlack : m_jumperColor;
