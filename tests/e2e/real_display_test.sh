@@ -92,6 +92,22 @@ near() {
     [ $(( (r - $3) * (r - $3) + (g - $4) * (g - $4) + (b - $5) * (b - $5) )) -lt 2000 ]
 }
 
+# Moving from a circle into its window keeps the window open until the
+# pointer leaves the window.
+# The second IRQ circle (400, 160, 30 x 17): its window opens below the photograph.
+irq_x=$((board_x + 400 + 15)); irq_y=$((board_y + 160 + 8))
+xdotool mousemove "$irq_x" "$((irq_y - 60))"
+sleep 0.3
+xdotool mousemove "$irq_x" "$irq_y"
+wait_window "IRQ Level" || fail "hovering an IRQ circle did not open its window"
+read -r wx wy ww wh <<<"$(client_of "IRQ Level")"
+xdotool mousemove "$((wx + ww / 2))" "$((wy + wh - 60))"
+sleep 0.5
+wait_window "IRQ Level" || fail "the window closed when the pointer moved into it"
+xdotool mousemove "$((wx + ww + 150))" "$((wy + wh / 2))"
+wait_window "IRQ Level" gone || fail "the window stayed open after the pointer left it"
+pass "a window followed into stays until the pointer leaves it"
+
 # Base Address: type 2f8 and Enter; the switches show 2F8.
 wait_window "Base Address" || fail "the Base Address window is not open"
 read -r bx by _ _ <<<"$(client_of "Base Address")"
