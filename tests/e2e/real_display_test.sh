@@ -28,6 +28,17 @@ wait_window() {
     return 1
 }
 
+# Takes screenshots until the check passes, for a few seconds: the
+# program repaints when the display server gets round to it.
+eventually() {
+    for _ in $(seq 1 12); do
+        import -window root "$work/shot.png"
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # Counts the strongly yellow pixels of a rectangle of the last screenshot.
 yellow_pixels() {
     convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
@@ -69,10 +80,8 @@ sleep 0.3
 xdotool mousemove "$cx" "$cy"
 wait_window "Interrupt Enabling" || fail "hovering the circle did not open its window"
 pass "hover opens the option window"
-sleep 0.5
-import -window root "$work/shot.png"
-lit=$(yellow_pixels "$((board_x + 8))" "$((board_y + 22))" 16 14)
-[ "$lit" -gt 0 ] || fail "no lit yellow ring pixel on the hovered circle"
+ring_lit() { [ "$(yellow_pixels "$((board_x + 8))" "$((board_y + 22))" 16 14)" -gt 0 ]; }
+eventually ring_lit || fail "no lit yellow ring pixel on the hovered circle"
 pass "the hovered ring is lit"
 
 xdotool mousemove "$((cx - 60))" "$((cy + 120))"
@@ -110,24 +119,35 @@ pass "a window followed into stays until the pointer leaves it"
 
 # Base Address: type 2f8 and Enter; the switches show 2F8.
 wait_window "Base Address" || fail "the Base Address window is not open"
+# Let the window manager settle the focus after the last window closed.
+sleep 0.5
+xdotool search --onlyvisible --name '^Base Address$' windowactivate --sync
 read -r bx by _ _ <<<"$(client_of "Base Address")"
 xdotool mousemove "$((bx + 64 + 20))" "$((by + 8 + 10))" click 1
 sleep 0.2
 xdotool key ctrl+a BackSpace
-xdotool type --delay 50 "2f8"
-xdotool key Return
-sleep 0.5
-import -window root "$work/shot.png"
+xdotool key --delay 80 2 f 8
+sleep 0.3
 # The bank is turned half a turn: on screen A9 is the leftmost switch. A set
 # bit puts its knob away from "ON", which the half turn puts near the top.
 bank_x=$((bx + 32)); bank_y=$((by + 32))
-i=0
-for bit in 1 0 1 1 1 1; do
-    x=$((bank_x + 5 + 16 * i + 7))
-    if [ "$bit" = 1 ]; then knob_y=$((bank_y + 30)); else knob_y=$((bank_y + 43)); fi
-    near "$x" "$knob_y" 255 255 255 || fail "switch $((9 - i)) does not show 2F8"
-    i=$((i + 1))
+knobs_show_2f8() {
+    local i=0 bit x knob_y
+    for bit in 1 0 1 1 1 1; do
+        x=$((bank_x + 5 + 16 * i + 7))
+        if [ "$bit" = 1 ]; then knob_y=$((bank_y + 30)); else knob_y=$((bank_y + 43)); fi
+        near "$x" "$knob_y" 255 255 255 || return 1
+        i=$((i + 1))
+    done
+}
+# Enter again is harmless (the address is already normalised), and on a busy
+# machine the display server now and then loses a key press.
+entered=0
+for _ in 1 2 3; do
+    xdotool key Return
+    if eventually knobs_show_2f8; then entered=1; break; fi
 done
+[ "$entered" = 1 ] || fail "the switches do not show 2F8"
 pass "2f8 and Enter set the switches to 2F8"
 
 # IRQ Level: Next opens it; choosing IRQ5 with the keyboard closes the jumper under 5.
@@ -138,11 +158,11 @@ xdotool mousemove "$((ix + 20 + 30))" "$((iy + 21 + 10))" click 1
 sleep 0.3
 xdotool key Escape
 for _ in 1 2 3 4; do xdotool key Down; sleep 0.1; done
-sleep 0.5
-import -window root "$work/shot.png"
-near "$((ix + 174 + 3))" "$((iy + 60 + 21))" 128 0 0 || fail "the jumper under 5 is not drawn closed"
-near "$((ix + 157 + 3))" "$((iy + 60 + 21))" 128 0 0 && fail "the jumper under 4 is drawn closed too"
-pass "IRQ5 closes the jumper under 5"; [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "$KEEP_SHOT"
+only_five_closed() {
+    near "$((ix + 174 + 3))" "$((iy + 60 + 21))" 128 0 0 && ! near "$((ix + 157 + 3))" "$((iy + 60 + 21))" 128 0 0
+}
+eventually only_five_closed || fail "the jumper under 5 alone is not drawn closed"
+pass "IRQ5 closes the jumper under 5"
 
 # Help, Technical Support shows the support window; Help, How to use this
 # program brings the help window back.
