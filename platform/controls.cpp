@@ -446,16 +446,6 @@ TControl* TWinControl::ControlAtPos(TPoint p) const
     return nullptr;
 }
 
-void TWinControl::SetParent(TWinControl* parent)
-{
-    TControl::SetParent(parent);
-}
-
-void TWinControl::SetBounds(int left, int top, int width, int height)
-{
-    TControl::SetBounds(left, top, width, height);
-}
-
 void TWinControl::BoundsChanged()
 {
     if (m_widget && m_widget->parentWidget())
@@ -510,11 +500,6 @@ void TWinControl::Realign()
     for (auto* c : m_controls)
         if (c->Visible() && c->Align() == alClient)
             place(c, left, top, right - left, bottom - top);
-}
-
-void TWinControl::SetVisible(bool visible)
-{
-    TControl::SetVisible(visible);
 }
 
 void TWinControl::VisibleChanged()

@@ -12,7 +12,6 @@
 
 class QWidget;
 class TWinControl;
-class WidgetBridge;
 
 enum TAnchorKind : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = uint8_t;
@@ -195,9 +194,6 @@ public:
     // The topmost visible windowless child at a client point, or null.
     TControl* ControlAtPos(TPoint p) const;
 
-    void SetParent(TWinControl* parent) override;
-    void SetBounds(int left, int top, int width, int height) override;
-    void SetVisible(bool visible) override;
     void SetEnabled(bool enabled) override;
 
     // --- Focus ---
@@ -247,7 +243,6 @@ protected:
 
 private:
     friend class TControl;
-    friend class WidgetBridge;
     void AttachWidget(QWidget* widget);
     QWidget* m_widget { nullptr };
     std::vector<TControl*> m_controls;

@@ -344,11 +344,6 @@ void TForm::PlaceOnFirstShow()
     SyncWindowGeometry();
 }
 
-void TForm::SetVisible(bool visible)
-{
-    TControl::SetVisible(visible);
-}
-
 void TForm::VisibleChanged()
 {
     if (Visible()) {
@@ -432,11 +427,6 @@ void TForm::Deactivate()
 {
     if (TNotifyEvent handler = OnDeactivate)
         handler(this);
-}
-
-void TForm::WndProc(TMessage& message)
-{
-    TWinControl::WndProc(message);
 }
 
 void TForm::SetDefaultButton(TButton* button, bool on)

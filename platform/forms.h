@@ -47,7 +47,6 @@ public:
     int ClientHeight() const override;
     void SetClientSize(int width, int height) override;
     void SetBounds(int left, int top, int width, int height) override;
-    void SetVisible(bool visible) override;
 
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
@@ -84,7 +83,6 @@ public:
     virtual void Activate();
     virtual void Deactivate();
 
-    void WndProc(TMessage& message) override;
 
 protected:
     QWidget* ClientWidget() const override;
