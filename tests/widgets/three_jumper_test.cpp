@@ -12,12 +12,6 @@ using namespace widget_test;
 
 namespace {
 
-constexpr TColor kFace = clBtnFace;
-constexpr TColor kEdge = clBlack;
-constexpr TColor kBody = clGray;
-constexpr TColor kShunt = clMaroon;
-constexpr TColor kPin = clYellow;
-
 struct PictureCase {
     std::string name;
     std::function<void(TThreeJumper&)> setup;

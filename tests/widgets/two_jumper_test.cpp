@@ -16,12 +16,6 @@ using namespace widget_test;
 
 namespace {
 
-constexpr TColor kFace = clBtnFace;
-constexpr TColor kEdge = clBlack;
-constexpr TColor kBody = clGray;
-constexpr TColor kShunt = clMaroon;
-constexpr TColor kPin = clYellow;
-
 struct PictureCase {
     std::string name;
     bool closed;

@@ -20,6 +20,13 @@
 
 namespace widget_test {
 
+// The colours of a jumper with its default properties on a plain parent.
+constexpr TColor kFace = clBtnFace;
+constexpr TColor kEdge = clBlack;
+constexpr TColor kBody = clGray;
+constexpr TColor kShunt = clMaroon;
+constexpr TColor kPin = clYellow;
+
 // Pixels as the program names its colours; system colours resolved.
 inline TColor Rgb(TColor color) { return ColorToRGB(color); }
 
