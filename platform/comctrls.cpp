@@ -10,11 +10,6 @@
 
 namespace {
 
-// The scroll styles of stdctrls.h, which this header does not include.
-constexpr uint8_t kScrollHorizontal = 1;
-constexpr uint8_t kScrollVertical = 2;
-constexpr uint8_t kScrollBoth = 3;
-
 // Gap between neighbouring panels and above them.
 constexpr int kPanelGap = 2;
 // Room between a panel's edge and its text.
@@ -122,12 +117,12 @@ void TRichEdit::SetReadOnly(bool value)
         edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-void TRichEdit::SetScrollBars(uint8_t scrollStyle)
+void TRichEdit::SetScrollBars(TScrollStyle scrollStyle)
 {
     // Unlike a memo's, a rich-text box's scroll bars show only when there is
     // something to scroll.
-    const bool vertical = scrollStyle == kScrollVertical || scrollStyle == kScrollBoth;
-    const bool horizontal = scrollStyle == kScrollHorizontal || scrollStyle == kScrollBoth;
+    const bool vertical = scrollStyle == ssVertical || scrollStyle == ssBoth;
+    const bool horizontal = scrollStyle == ssHorizontal || scrollStyle == ssBoth;
     QTextEdit* edit = TextEditOf(this);
     edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     edit->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 // Status bars and the rich-text box.
 
 #include "platform/controls.h"
+#include "platform/stdctrls.h"
 
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     std::string PlainText() const;
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool value);
-    void SetScrollBars(uint8_t scrollStyle);
+    void SetScrollBars(TScrollStyle scrollStyle);
     void SetColor(TColor color);
 
 private:
