@@ -48,13 +48,8 @@ void TStatusBar::Paint()
         const int right = i + 1 == m_panels.size() ? ClientWidth() : left + panel.Width;
         TRect r = Rect(left, kPanelGap, right, ClientHeight());
         if (panel.Bevel) {
-            canvas.Brush.Style = bsSolid;
-            canvas.Brush.Color = clBtnShadow;
-            canvas.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
-            canvas.FillRect(Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1));
-            canvas.Brush.Color = clBtnHighlight;
-            canvas.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom));
-            canvas.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+            TRect bevel = r;
+            Frame3D(canvas, bevel, clBtnShadow, clBtnHighlight);
         }
         if (!panel.Text.empty()) {
             canvas.Brush.Style = bsClear;

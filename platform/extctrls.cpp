@@ -4,20 +4,6 @@
 
 namespace {
 
-// One pixel of bevel: top and left edges in one colour, bottom and right in
-// the other, which takes the two corners where they meet.
-void Frame3D(TCanvas& canvas, TRect& r, TColor topLeft, TColor bottomRight)
-{
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = topLeft;
-    canvas.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
-    canvas.FillRect(Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1));
-    canvas.Brush.Color = bottomRight;
-    canvas.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom));
-    canvas.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
-    r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-}
-
 void Bevel(TCanvas& canvas, TRect& r, TBevelCut cut)
 {
     if (cut == bvRaised)

@@ -419,6 +419,20 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     RoundRect(x1, y1, x2, y2, x2 - x1, y2 - y1);
 }
 
+// One pixel of bevel: top and left edges in one colour, bottom and right in
+// the other, which takes the two corners where they meet.
+void Frame3D(TCanvas& canvas, TRect& r, TColor topLeft, TColor bottomRight)
+{
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = topLeft;
+    canvas.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
+    canvas.FillRect(Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1));
+    canvas.Brush.Color = bottomRight;
+    canvas.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom));
+    canvas.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+    r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+}
+
 void TCanvas::FillRect(const TRect& r)
 {
     // Always the brush colour, clear or not: code that just made the brush

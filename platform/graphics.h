@@ -161,6 +161,10 @@ private:
     TRect m_clip;
 };
 
+// One pixel of bevel around r: top and left edges in one colour, bottom and
+// right in the other. Shrinks r to what lies inside the bevel.
+void Frame3D(TCanvas& canvas, TRect& r, TColor topLeft, TColor bottomRight);
+
 // --- Graphics and pictures --------------------------------------------------
 
 class TGraphic : public TObject {
