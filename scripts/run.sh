@@ -5,16 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target settings -j"$(nproc)"
+cmake --build build --target dpx508-settings -j"$(nproc)"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec ./build/app/settings
+  exec ./build/app/dpx508-settings
 fi
 
 shot="$PWD/build/screenshot.png"
 rm -f "$shot"
 SETTINGS_SCREENSHOT="$shot" xvfb-run -a -s "-screen 0 1280x1024x24" \
-  bash -c 'openbox >/dev/null 2>&1 & sleep 0.5; ./build/app/settings'
+  bash -c 'openbox >/dev/null 2>&1 & sleep 0.5; ./build/app/dpx508-settings'
 if [ -f "$shot" ]; then
   echo "No display here: ran Settings on a virtual screen; screenshot saved to $shot"
 else
