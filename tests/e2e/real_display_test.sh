@@ -3,47 +3,8 @@
 # window, read the screen. Run inside xvfb-run; takes the program's path.
 set -euo pipefail
 program="$1"
-work="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-
-openbox >/dev/null 2>&1 &
-sleep 0.5
-"$program" >"$work/out.log" 2>&1 &
-app=$!
-
-fail() { echo "FAIL: $*"; import -window root "$work/fail.png" 2>/dev/null && echo "screenshot kept in $work/fail.png"; trap - EXIT; exit 1; }
-pass() { echo "ok - $*"; }
-
-# Waits until a visible window with exactly this name exists (or is gone, with "gone").
-wait_window() {
-    local name="$1" want="${2:-there}"
-    for _ in $(seq 1 100); do
-        if xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1; then
-            [ "$want" = there ] && return 0
-        else
-            [ "$want" = gone ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# Takes screenshots until the check passes, for a few seconds: the
-# program repaints when the display server gets round to it.
-eventually() {
-    for _ in $(seq 1 12); do
-        import -window root "$work/shot.png"
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-# Counts the strongly yellow pixels of a rectangle of the last screenshot.
-yellow_pixels() {
-    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
-        awk -F'[(),]' 'NR > 1 && $3 > 180 && $4 > 180 && $5 < 140 { n++ } END { print n + 0 }'
-}
+source "$(dirname "$0")/lib.sh"
+start_program "$program"
 
 wait_window "Setup" || fail "the main window did not appear"
 sleep 1
@@ -87,19 +48,6 @@ pass "the hovered ring is lit"
 xdotool mousemove "$((cx - 60))" "$((cy + 120))"
 wait_window "Interrupt Enabling" gone || fail "leaving the circle did not close its window"
 pass "leaving closes the option window"
-
-# Absolute place and size of a visible window's client area, as "x y w h".
-client_of() {
-    local info
-    info="$(xwininfo -id "$(xdotool search --onlyvisible --name "^$1\$" | head -1)")"
-    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}' <<<"$info"
-}
-
-# Whether the pixel of the last screenshot is near the given colour.
-near() {
-    read -r r g b <<<"$(convert "$work/shot.png" -crop "1x1+$1+$2" +repage -depth 8 txt:- | awk -F'[(),]' 'NR == 2 {print $3, $4, $5}')"
-    [ $(( (r - $3) * (r - $3) + (g - $4) * (g - $4) + (b - $5) * (b - $5) )) -lt 2000 ]
-}
 
 # Moving from a circle into its window keeps the window open until the
 # pointer leaves the window.
