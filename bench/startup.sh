@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Start-up time and peak memory of Settings against a bare Qt Widgets program
+# that does the same visible work, on a virtual X server with a window
+# manager. Runs the two in turn, RUNS times each (alternating which goes
+# first), and prints the medians and their ratio and difference.
+#
+#   bash bench/startup.sh [BUILD_DIR]     (RUNS=7, WM=openbox by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+runs="${RUNS:-7}"
+
+if [ -z "${STARTUP_BENCH_INSIDE:-}" ]; then
+  cmake --build "$build" --target dpx508-settings startup_bare startup_probe -j2 >/dev/null
+  STARTUP_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+"${WM:-openbox}" >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null || true' EXIT
+sleep 1
+
+title="Instructions for Settings utility"
+probe() { "$build/bench/startup_probe" "$title" "$1" 2>/dev/null; }
+
+# One warm-up run each, so that neither pays for a cold file cache.
+probe "$build/bench/startup_bare" >/dev/null
+probe "$build/app/dpx508-settings" >/dev/null
+
+bare=() settings=()
+for i in $(seq 1 "$runs"); do
+  if ((i % 2)); then
+    bare+=("$(probe "$build/bench/startup_bare")")
+    settings+=("$(probe "$build/app/dpx508-settings")")
+  else
+    settings+=("$(probe "$build/app/dpx508-settings")")
+    bare+=("$(probe "$build/bench/startup_bare")")
+  fi
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { printf '%s\n' "${@:2}" | awk -v c="$1" '{ print $c }' | median; }
+
+bare_ms="$(column 1 "${bare[@]}")"
+settings_ms="$(column 1 "${settings[@]}")"
+bare_kib="$(column 2 "${bare[@]}")"
+settings_kib="$(column 2 "${settings[@]}")"
+
+awk -v bt="$bare_ms" -v st="$settings_ms" -v bm="$bare_kib" -v sm="$settings_kib" -v n="$runs" 'BEGIN {
+  printf "median of %d paired runs, until the help window is mapped:\n", n
+  printf "  start-up   bare %6.1f ms   settings %6.1f ms   ratio %.2fx\n", bt, st, st / bt
+  printf "  peak RSS   bare %6.1f MiB  settings %6.1f MiB  delta %+.1f MiB\n", bm / 1024, sm / 1024, (sm - bm) / 1024
+}'
