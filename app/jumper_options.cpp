@@ -165,6 +165,17 @@ void TMainForm::IRQJumperClick(TObject* sender)
     IRQBoxChange(sender);
 }
 
+void PlaceIRQJumper(TTwoJumper& jumper, int tag)
+{
+    jumper.SetTag(tag);
+    // Turned before it is sized, so the box keeps the size given here.
+    jumper.SetOrientation(otRight);
+    jumper.SetLeft(IrqJumperLeft(tag));
+    jumper.SetTop(60);
+    jumper.SetHeight(43);
+    jumper.SetWidth(18);
+}
+
 void TMainForm::IRQPanelEnter(TObject*)
 {
     if (!m_irqJumpersCreated) {
@@ -173,13 +184,7 @@ void TMainForm::IRQPanelEnter(TObject*)
             auto* jumper = new TTwoJumper(this);
             jumper->SetName(UniqueName(this, "TwoJumper"));
             IRQJumpers[tag] = jumper;
-            jumper->SetTag(tag);
-            // Turned before it is sized, so the box keeps the size given here.
-            jumper->SetOrientation(otRight);
-            jumper->SetLeft(IrqJumperLeft(tag));
-            jumper->SetTop(60);
-            jumper->SetHeight(43);
-            jumper->SetWidth(18);
+            PlaceIRQJumper(*jumper, tag);
             jumper->SetParent(IRQPanel);
             jumper->SetClosed(false);
             jumper->OnClick = TNotifyEvent(this, &TMainForm::IRQJumperClick);

@@ -252,6 +252,9 @@ void TMainForm::CreateMenu()
         return menuItem;
     };
     File1 = item(MainMenu1->Items(), "File1", "&File", nullptr);
+    SaveSettingsSheet1 = item(File1, "SaveSettingsSheet1", "Save Settings &Sheet...", &TMainForm::SaveSettingsSheet1Click);
+    PrintSettingsSheet1 = item(File1, "PrintSettingsSheet1", "&Print Settings Sheet...", &TMainForm::PrintSettingsSheet1Click);
+    N1 = item(File1, "N1", "-", nullptr);
     Exit2 = item(File1, "Exit2", "&Exit", &TMainForm::Exit2Click);
     Help1 = item(MainMenu1->Items(), "Help1", "&Help", nullptr);
     Howtousethisprogram1 = item(Help1, "Howtousethisprogram1", "H&ow to use this program", &TMainForm::Howtousethisprogram1Click);

@@ -20,6 +20,7 @@ class TThreeJumper;
 class TTwoJumper;
 class TBaseAddress;
 class TSetupSupporter;
+struct TSheet;
 
 class TMainForm : public TForm {
 public:
@@ -68,6 +69,9 @@ public:
 
     TMainMenu* MainMenu1 { nullptr };
     TMenuItem* File1 { nullptr };
+    TMenuItem* SaveSettingsSheet1 { nullptr };
+    TMenuItem* PrintSettingsSheet1 { nullptr };
+    TMenuItem* N1 { nullptr };
     TMenuItem* Exit2 { nullptr };
     TMenuItem* Help1 { nullptr };
     TMenuItem* Howtousethisprogram1 { nullptr };
@@ -103,6 +107,12 @@ public:
     // Base address entry (base_address_entry.cpp).
     void BaseEditKeyPress(TObject* sender, char& key);
 
+    // The settings sheet (settings_sheet_commands.cpp).
+    void SaveSettingsSheet1Click(TObject* sender);
+    void PrintSettingsSheet1Click(TObject* sender);
+    // The sheet of the settings as they stand; reads the controls only.
+    TSheet SettingsSheet();
+
 private:
     void CreateLayout();
     void CreateBitsPanel();
@@ -116,5 +126,8 @@ private:
     void LinkLayout();
     bool m_irqJumpersCreated { false };
 };
+
+// Gives an IRQ jumper its tag, its turn and its place on the IRQ panel.
+void PlaceIRQJumper(TTwoJumper& jumper, int tag);
 
 extern TMainForm* MainForm;

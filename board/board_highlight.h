@@ -37,6 +37,7 @@ public:
     const std::string& CaptionText() const { return m_captionText; }
     const std::string& IdentText() const { return m_identText; }
     TColor RingColor() const { return m_ringColor; }
+    float LitOpacity() const { return m_litOpacity; }
     bool Lit() const { return m_lit; }
     bool Held() const { return m_held; }
     bool PopupActive() const { return m_popupActive; }

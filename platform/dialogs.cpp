@@ -1,8 +1,12 @@
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +15,7 @@
 namespace {
 
 TMessageBoxAnswerer g_answerer;
+TSaveDialogAnswerer g_saveAnswerer;
 
 constexpr unsigned kTypeMask = 0xF;
 constexpr unsigned kIconMask = 0xF0;
@@ -107,4 +112,64 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 TMessageBoxAnswerer SetMessageBoxAnswerer(TMessageBoxAnswerer answerer)
 {
     return std::exchange(g_answerer, std::move(answerer));
+}
+
+// --- Save dialog --------------------------------------------------------------
+
+namespace {
+
+QString NameFilter(const TFileType& type)
+{
+    return QString::fromStdString(type.Description + " (*." + type.Extension + ")");
+}
+
+std::string ShowSaveDialog(const TSaveDialogRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.Title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const TFileType& type : request.Types)
+        filters << NameFilter(type);
+    dialog.setNameFilters(filters);
+    // A name typed without an extension takes that of the type chosen.
+    auto suffixFor = [&request](const QString& filter) {
+        for (const TFileType& type : request.Types)
+            if (NameFilter(type) == filter)
+                return QString::fromStdString(type.Extension);
+        return QString();
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected,
+        [&dialog, &suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
+    if (!filters.isEmpty()) {
+        dialog.selectNameFilter(filters.first());
+        dialog.setDefaultSuffix(suffixFor(filters.first()));
+    }
+    const QFileInfo proposed(QString::fromStdString(request.FileName));
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
+}
+
+} // namespace
+
+std::string SaveFileDialog(const TSaveDialogRequest& request)
+{
+    if (g_saveAnswerer) {
+        const TSaveDialogAnswerer answerer = g_saveAnswerer;
+        return answerer(request);
+    }
+    return ShowSaveDialog(request);
+}
+
+TSaveDialogAnswerer SetSaveDialogAnswerer(TSaveDialogAnswerer answerer)
+{
+    return std::exchange(g_saveAnswerer, std::move(answerer));
+}
+
+std::string DocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
 }

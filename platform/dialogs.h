@@ -1,10 +1,11 @@
 #pragma once
 
-// Standard message boxes. They go through a replaceable answerer so that
-// tests can answer them without a person.
+// Standard message boxes and the save dialog. They go through replaceable
+// answerers so that tests can answer them without a person.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Flags of a message box, combined with |.
 constexpr unsigned MB_OK = 0x0;
@@ -40,3 +41,32 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 // the real dialog. Returns the previous answerer.
 using TMessageBoxAnswerer = std::function<int(const TMessageBoxRequest&)>;
 TMessageBoxAnswerer SetMessageBoxAnswerer(TMessageBoxAnswerer answerer);
+
+// --- Save dialog --------------------------------------------------------------
+
+struct TFileType {
+    std::string Description; // "PDF document"
+    std::string Extension;   // "pdf", without the dot
+};
+
+struct TSaveDialogRequest {
+    std::string Title;
+    // The proposed file, folder included.
+    std::string FileName;
+    // The first is chosen at first; a name typed without an extension gets
+    // the one of the type chosen.
+    std::vector<TFileType> Types;
+};
+
+// Asks for a file to write in the standard save dialog, which confirms
+// replacing a file that exists. Returns the chosen file, or an empty text
+// when the user cancels.
+std::string SaveFileDialog(const TSaveDialogRequest& request);
+
+using TSaveDialogAnswerer = std::function<std::string(const TSaveDialogRequest&)>;
+// Replaces the person who answers save dialogs; an empty answerer restores
+// the real dialog. Returns the previous answerer.
+TSaveDialogAnswerer SetSaveDialogAnswerer(TSaveDialogAnswerer answerer);
+
+// The user's documents folder.
+std::string DocumentsFolder();

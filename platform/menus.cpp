@@ -52,6 +52,7 @@ void TMenuItem::SetCaption(std::string caption)
         return;
     m_caption = std::move(caption);
     m_action->setText(QString::fromStdString(m_caption));
+    m_action->setSeparator(m_caption == "-");
     if (m_menu)
         m_menu->setTitle(QString::fromStdString(m_caption));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Main menus and their items. Captions are kept exactly as set; "&" marks the
-// underlined letter. A check mark changes only when the program sets it.
+// underlined letter, and an item captioned "-" is a separator line. A check
+// mark changes only when the program sets it.
 
 #include "platform/classes.h"
 

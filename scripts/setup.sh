@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev libjpeg-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox x11-apps x11-utils imagemagick
+  xvfb xauth xdotool openbox x11-apps x11-utils imagemagick poppler-utils
   fonts-wine fonts-dejavu-core
 )
 

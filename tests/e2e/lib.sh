@@ -58,3 +58,15 @@ near() {
     read -r r g b <<<"$(convert "$work/shot.png" -crop "1x1+$1+$2" +repage -depth 8 txt:- | awk -F'[(),]' 'NR == 2 {print $3, $4, $5}')"
     [ $(( (r - $3) * (r - $3) + (g - $4) * (g - $4) + (b - $5) * (b - $5) )) -lt 2000 ]
 }
+
+# Clicks into the Base Address window's address box and types the keys over
+# what it holds, without Enter; $bx $by is then the window's client corner.
+type_into_address_box() {
+    xdotool search --onlyvisible --name '^Base Address$' windowactivate --sync
+    read -r bx by _ _ <<<"$(client_of "Base Address")"
+    xdotool mousemove "$((bx + 64 + 20))" "$((by + 8 + 10))" click 1
+    sleep 0.2
+    xdotool key ctrl+a BackSpace
+    xdotool key --delay 80 "$@"
+    sleep 0.3
+}

@@ -69,13 +69,7 @@ pass "a window followed into stays until the pointer leaves it"
 wait_window "Base Address" || fail "the Base Address window is not open"
 # Let the window manager settle the focus after the last window closed.
 sleep 0.5
-xdotool search --onlyvisible --name '^Base Address$' windowactivate --sync
-read -r bx by _ _ <<<"$(client_of "Base Address")"
-xdotool mousemove "$((bx + 64 + 20))" "$((by + 8 + 10))" click 1
-sleep 0.2
-xdotool key ctrl+a BackSpace
-xdotool key --delay 80 2 f 8
-sleep 0.3
+type_into_address_box 2 f 8
 # The bank is turned half a turn: on screen A9 is the leftmost switch. A set
 # bit puts its knob away from "ON", which the half turn puts near the top.
 bank_x=$((bx + 32)); bank_y=$((by + 32))
@@ -131,8 +125,7 @@ wait_window "IRQ Level" || fail "the IRQ Level window closed on its own"
 xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
 xdotool key alt+f
 sleep 0.3
-# Exit is the File menu's first entry, highlighted when the menu opens.
-xdotool key Return
+xdotool key e
 for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then fail "File, Exit did not end the program"; fi
 pass "File, Exit ends the program"

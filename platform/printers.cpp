@@ -1,0 +1,211 @@
+#include "platform/printers.h"
+
+#include "platform/qt_font.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+TPrintDialogAnswerer g_printAnswerer;
+
+QPageSize PageSizeOf(TPaperSize paper)
+{
+    return QPageSize(paper == paLetter ? QPageSize::Letter : QPageSize::A4);
+}
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// Font heights are screen pixels at 96 per inch; on paper they keep their size
+// in points.
+QFont PageFont(const TFont& font)
+{
+    QFont result = ToQFont(font);
+    const int height = font.Height() != 0 ? std::abs(font.Height()) : 11;
+    result.setPixelSize(std::max(1, RoundHalfEven(height * double(TPageCanvas::Resolution) / 96.0)));
+    // Without ligatures, so the words of a PDF read back and search as typed.
+    result.setStyleStrategy(QFont::PreferNoShaping);
+    return result;
+}
+
+// The painter's units are dots at 300 per inch, on white paper.
+void PaintPage(QPainter& painter, QSize dots, const TPageDrawer& draw)
+{
+    // Pictures are embedded as they are, never re-encoded with a lossy
+    // compression or smoothed.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    TPageCanvas canvas(painter, dots.width(), dots.height());
+    draw(canvas);
+}
+
+std::string Reason(const QSaveFile& file)
+{
+    const QString reason = file.errorString();
+    return reason.isEmpty() ? std::string("the file could not be written") : reason.toStdString();
+}
+
+} // namespace
+
+TPaperSize LocalePaperSize()
+{
+    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? paLetter : paA4;
+}
+
+// --- Page canvas ---------------------------------------------------------------
+
+TPageCanvas::TPageCanvas(QPainter& painter, int pageWidth, int pageHeight)
+    : m_painter(painter)
+    , m_pageWidth(pageWidth)
+    , m_pageHeight(pageHeight)
+{
+}
+
+void TPageCanvas::TextOut(int x, int y, std::string_view text)
+{
+    const QFont font = PageFont(Font);
+    m_painter.setFont(font);
+    const TColor color = ColorToRGB(Font.Color());
+    m_painter.setPen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    m_painter.drawText(QPoint(x, y + QFontMetrics(font, m_painter.device()).ascent()), FromUtf8(text));
+}
+
+int TPageCanvas::TextWidth(std::string_view text) const
+{
+    return QFontMetrics(PageFont(Font), m_painter.device()).horizontalAdvance(FromUtf8(text));
+}
+
+int TPageCanvas::LineHeight() const { return QFontMetrics(PageFont(Font), m_painter.device()).lineSpacing(); }
+
+void TPageCanvas::FillRect(const TRect& r, TColor color)
+{
+    color = ColorToRGB(color);
+    m_painter.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()),
+        QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+}
+
+void TPageCanvas::Draw(int x, int y, const TGraphic& graphic, int magnification)
+{
+    const QImage* image = graphic.Image();
+    if (!image || image->isNull() || magnification < 1)
+        return;
+    // Our bitmaps leave the fourth byte to chance; paper takes every pixel as opaque.
+    QImage pixels = image->convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < pixels.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(row));
+        for (int column = 0; column < pixels.width(); ++column)
+            line[column] |= 0xFF000000u;
+    }
+    const QImage magnified = pixels.scaled(pixels.width() * magnification, pixels.height() * magnification,
+        Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    m_painter.drawImage(QPoint(x, y), magnified);
+}
+
+// --- Files -------------------------------------------------------------------------
+
+void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper, const std::string& title,
+    const TPageDrawer& draw)
+{
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(Reason(file));
+
+    // The page is made in memory and written in one go: a file device
+    // takes a short write (a full disk) silently, so every byte is counted.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QPageSize pageSize = PageSizeOf(paper);
+    const QSize dots = pageSize.sizePixels(TPageCanvas::Resolution);
+    if (type == ftPdf) {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(TPageCanvas::Resolution);
+        writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
+        writer.setTitle(QString::fromStdString(title));
+        writer.setCreator(QCoreApplication::applicationName());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw Exception("The PDF document could not be started.");
+        PaintPage(painter, dots, draw);
+        painter.end();
+    } else {
+        QImage image(dots, QImage::Format_RGB32);
+        if (image.isNull())
+            throw EOutOfResources("Not enough memory for the page.");
+        image.fill(Qt::white);
+        const int dotsPerMetre = RoundHalfEven(TPageCanvas::Resolution / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        image.setText(QStringLiteral("Title"), QString::fromStdString(title));
+        {
+            QPainter painter(&image);
+            PaintPage(painter, dots, draw);
+        }
+        if (!image.save(&buffer, "PNG"))
+            throw Exception("The PNG image could not be encoded.");
+    }
+
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            throw Exception(Reason(file));
+        done += written;
+    }
+    if (!file.commit())
+        throw Exception(Reason(file));
+}
+
+// --- Printing ------------------------------------------------------------------
+
+bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(documentName));
+    printer.setPageSize(PageSizeOf(paper));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    // The page is laid out with margins of its own, the same on paper as in a file.
+    printer.setFullPage(true);
+    if (g_printAnswerer) {
+        TPrintRequest request { documentName, paper, {} };
+        const TPrintDialogAnswerer answerer = g_printAnswerer;
+        if (!answerer(request))
+            return false;
+        printer.setPageSize(PageSizeOf(request.Paper));
+        if (!request.OutputFileName.empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(request.OutputFileName));
+        }
+    } else {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception("The printer could not start printing.");
+    const double scale = printer.resolution() / double(TPageCanvas::Resolution);
+    painter.scale(scale, scale);
+    PaintPage(painter, printer.pageLayout().fullRectPixels(TPageCanvas::Resolution).size(), draw);
+    if (!painter.end())
+        throw Exception("The printer could not finish printing.");
+    return true;
+}
+
+TPrintDialogAnswerer SetPrintDialogAnswerer(TPrintDialogAnswerer answerer)
+{
+    return std::exchange(g_printAnswerer, std::move(answerer));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// One page for paper, drawn at 300 dots per inch: written to a PDF or PNG
+// file, or sent to a printer that the user picks in the standard print
+// dialog. Text is drawn as text (a PDF keeps it searchable); pictures are
+// magnified by whole factors without smoothing, so a drawing made pixel by
+// pixel on our canvas comes out as sharp squares, never blurred.
+
+#include "platform/graphics.h"
+
+#include <functional>
+#include <string>
+
+class QPainter;
+
+enum TPaperSize : uint8_t { paA4, paLetter };
+
+// Letter where the user's locale measures in inches, A4 everywhere else.
+TPaperSize LocalePaperSize();
+
+class TPageCanvas {
+public:
+    static constexpr int Resolution = 300;
+
+    // Platform side: draws with the painter, whose units are already dots.
+    TPageCanvas(QPainter& painter, int pageWidth, int pageHeight);
+
+    // The whole sheet of paper in dots, portrait.
+    int PageWidth() const { return m_pageWidth; }
+    int PageHeight() const { return m_pageHeight; }
+
+    // Size in points, style and colour count; the face resolves as on screen.
+    TFont Font;
+
+    // The text's top-left corner at (x, y).
+    void TextOut(int x, int y, std::string_view text);
+    int TextWidth(std::string_view text) const;
+    // From one line of the font to the next.
+    int LineHeight() const;
+    void FillRect(const TRect& r, TColor color);
+    // The graphic with every pixel a square of magnification dots.
+    void Draw(int x, int y, const TGraphic& graphic, int magnification);
+
+private:
+    QPainter& m_painter;
+    int m_pageWidth { 0 };
+    int m_pageHeight { 0 };
+};
+
+using TPageDrawer = std::function<void(TPageCanvas& canvas)>;
+
+enum TPageFileType : uint8_t { ftPdf, ftPng };
+
+// Writes the page as one file. The file appears only once it is complete: it
+// is written under a temporary name beside it and then renamed, so a failure
+// (a folder that cannot be written, a full disk) leaves nothing behind and
+// an older file of that name as it was. Raises Exception with the system's
+// reason on failure.
+void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper, const std::string& title,
+    const TPageDrawer& draw);
+
+// What the print dialog decided.
+struct TPrintRequest {
+    std::string DocumentName;
+    TPaperSize Paper { paA4 };
+    // When not empty, the printer writes a PDF file of this name instead.
+    std::string OutputFileName;
+};
+
+// Shows the standard print dialog and prints the page on the printer chosen
+// there. Returns false when the user cancels.
+bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw);
+
+// Replaces the person who answers the print dialog: the answerer may change
+// the request and returns whether to print. An empty answerer restores the
+// real dialog. Returns the previous answerer.
+using TPrintDialogAnswerer = std::function<bool(TPrintRequest& request)>;
+TPrintDialogAnswerer SetPrintDialogAnswerer(TPrintDialogAnswerer answerer);

@@ -1,0 +1,71 @@
+#pragma once
+
+// The settings sheet: one page that a technician keeps with the machine. It
+// names the card, tells when it was made, shows the photograph with its
+// circles and, option by option, the choice in words and the jumpers or
+// switches drawn as the option's window draws them. Making it reads the
+// controls and changes none of them.
+
+#include "platform/graphics.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TBoardImage;
+class TGraphicControl;
+class TPageCanvas;
+class TWinControl;
+
+struct TSheetOption {
+    // As the Settings menu lists it, without the "&".
+    std::string Title;
+    // As the option's list words it.
+    std::string Choice;
+    // Further lines under the choice.
+    std::vector<std::string> Notes;
+    // The option's drawing as its window shows it; none for an option without one.
+    std::shared_ptr<TBitmap> Picture;
+};
+
+struct TSheet {
+    std::string Title;
+    std::string Made;
+    std::shared_ptr<TBitmap> Photograph;
+    std::vector<TSheetOption> Options;
+};
+
+// --- Texts ---
+
+// Company and card, as the help window's title names them.
+std::string SheetTitle(const std::string& company, const std::string& card, bool series);
+// When the sheet was made, in local time.
+std::string MadeText(std::time_t moment);
+// The address the user entered and the I/O range the card takes from its
+// switches: the six switches stop at A4, and in 120-bit mode A4 counts as 0,
+// so the card may answer lower than the address entered.
+std::string BaseAddressChoice(const std::string& entered, int32_t switchAddress, bool bits120);
+// "A9 OFF, A8 ON, ..." from the highest address line down, as a switch bank
+// with these properties shows the address.
+std::string SwitchesInWords(int32_t address, int numSwitches, bool onIsOne);
+
+// --- Pictures ---
+
+// The board photograph with every circle laid over it in its lit strength.
+std::shared_ptr<TBitmap> PhotographWithCircles(TBoardImage& board);
+// The windowless controls of a panel (labels, jumpers, switches) as the panel
+// shows them, cut to the area they cover; stand-ins are painted as if they
+// stood on the panel. None when there is nothing to draw.
+std::shared_ptr<TBitmap> PanelPicture(TWinControl& panel, const std::vector<TGraphicControl*>& standIns = {});
+
+// --- Page and commands ---
+
+void DrawSheet(TPageCanvas& canvas, const TSheet& sheet);
+
+// Asks for a file in the save dialog (PDF, or PNG) and writes the sheet
+// there. A failure is shown in an error box that names the file and the reason.
+void SaveSheet(const TSheet& sheet, const std::string& cardName);
+// Prints the sheet on the printer chosen in the print dialog.
+void PrintSheet(const TSheet& sheet);

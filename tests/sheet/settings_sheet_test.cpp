@@ -1,0 +1,367 @@
+// The settings sheet: its texts from the main window's state, its drawings
+// against what the windows paint, and the files it writes, including the
+// writes that fail.
+
+#include "sheet/settings_sheet.h"
+
+#include "app/main_form.h"
+#include "board/board_highlight.h"
+#include "board/radio_panel.h"
+#include "platform/dialogs.h"
+#include "platform/menus.h"
+#include "platform/printers.h"
+#include "platform/stdctrls.h"
+#include "widgets/base_address.h"
+#include "widgets/three_jumper.h"
+#include "widgets/two_jumper.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SheetTexts, BaseAddressAndSwitches)
+{
+    struct Case {
+        const char* entered;
+        int32_t switches;
+        bool bits120;
+        const char* choice;
+    };
+    const std::vector<Case> cases {
+        { "200", 0x200, false, "200, I/O range 200\u2013""20F (16 bytes)" },
+        // The bank has no A3 switch: the card answers from 2F0.
+        { "2F8", 0x2F0, false, "2F8, decoded as 2F0: I/O range 2F0\u2013""2FF (16 bytes)" },
+        // In 120-bit mode A4 counts as 0 as well.
+        { "2F8", 0x2F0, true, "2F8, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)" },
+        { "3E0", 0x3E0, true, "3E0, I/O range 3E0\u2013""3FF (32 bytes)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        EXPECT_EQ(BaseAddressChoice(c.entered, c.switches, c.bits120), c.choice);
+    }
+
+    EXPECT_EQ(SwitchesInWords(0x2F0, 6, false), "A9 OFF, A8 ON, A7 OFF, A6 OFF, A5 OFF, A4 OFF");
+    EXPECT_EQ(SwitchesInWords(0x2F0, 6, true), "A9 ON, A8 OFF, A7 ON, A6 ON, A5 ON, A4 ON");
+    EXPECT_EQ(SwitchesInWords(0x200, 7, false), "A9 OFF, A8 ON, A7 ON, A6 ON, A5 ON, A4 ON, A3 ON");
+    EXPECT_EQ(SheetTitle("KELIX", "DPX-508", true), "KELIX DPX-508 Series Settings Sheet");
+    EXPECT_EQ(SheetTitle("KELIX", "DPX-508", false), "KELIX DPX-508 Settings Sheet");
+}
+
+class SettingsSheet : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TMainForm>(nullptr);
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override
+    {
+        SetSaveDialogAnswerer({});
+        SetMessageBoxAnswerer({});
+        SetPrintDialogAnswerer({});
+        form.reset();
+    }
+
+    static void Choose(TComboBox* box, int index)
+    {
+        for (int step = 0; step < 20 && box->ItemIndex() != index; ++step)
+            QTest::keyClick(box->Handle(), box->ItemIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(box->ItemIndex(), index);
+    }
+
+    void EnterAddress(const char* text)
+    {
+        auto* edit = static_cast<QLineEdit*>(form->BaseEdit->Handle());
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // The user's setting of the typical tour: 2F8, IRQ5, 120 bits.
+    void SetTypicalSettings()
+    {
+        EnterAddress("2f8");
+        form->IRQPanel->DoEnter();
+        Choose(form->IRQBox, 4);
+        form->BitsPanel->DoEnter();
+        Choose(form->BitsBox, 1);
+    }
+
+    static std::vector<std::pair<std::string, std::string>> Choices(const TSheet& sheet)
+    {
+        std::vector<std::pair<std::string, std::string>> choices;
+        for (const TSheetOption& option : sheet.Options)
+            choices.emplace_back(option.Title, option.Choice);
+        return choices;
+    }
+
+    // Answers the save dialog with a file in the scratch folder and keeps
+    // what the dialog was asked.
+    void AnswerSaveWith(const QString& name)
+    {
+        SetSaveDialogAnswerer([this, name](const TSaveDialogRequest& request) {
+            asked = request;
+            return folder.filePath(name).toStdString();
+        });
+    }
+
+    void CollectMessageBoxes()
+    {
+        SetMessageBoxAnswerer([this](const TMessageBoxRequest& request) {
+            boxes.push_back(request);
+            return IDOK;
+        });
+    }
+
+    static QByteArray Head(const QString& path, int size)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
+    }
+
+    std::unique_ptr<TMainForm> form;
+    QTemporaryDir folder;
+    TSaveDialogRequest asked;
+    std::vector<TMessageBoxRequest> boxes;
+};
+
+TEST_F(SettingsSheet, FileMenuCommandsStandBeforeExit)
+{
+    std::vector<std::string> captions;
+    for (int i = 0; i < form->File1->Count(); ++i)
+        captions.push_back(form->File1->Items(i)->Caption());
+    EXPECT_EQ(captions,
+        (std::vector<std::string> { "Save Settings &Sheet...", "&Print Settings Sheet...", "-", "&Exit" }));
+}
+
+// Windows never opened show their starting choices; making the sheet opens
+// nothing, creates no jumper and leaves every list as it was.
+TEST_F(SettingsSheet, UntouchedWindowShowsStartingChoicesAndStaysUntouched)
+{
+    const TSheet sheet = form->SettingsSheet();
+
+    EXPECT_EQ(sheet.Title, "KELIX DPX-508 Series Settings Sheet");
+    EXPECT_EQ(Choices(sheet),
+        (std::vector<std::pair<std::string, std::string>> {
+            { "Base Address", "200, I/O range 200\u2013""20F (16 bytes)" },
+            { "IRQ Level", "None" },
+            { "Buffer Enabling", "Software Tristated" },
+            { "Bit Width", "96 Bits" },
+            { "Interrupt Enabling", "Programmable" },
+            { "Pull Up/Down", "Please contact technical support for assistance in configuring this option." } }));
+    EXPECT_EQ(sheet.Options[0].Notes, (std::vector<std::string> { "Switches: A9 OFF, A8 ON, A7 ON, A6 ON, A5 ON, A4 ON" }));
+    ASSERT_EQ(sheet.Options[5].Notes.size(), 1u);
+    EXPECT_NE(sheet.Options[5].Notes[0].find("(555) 010-4477"), std::string::npos);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(sheet.Options[i].Picture) << sheet.Options[i].Title;
+    EXPECT_FALSE(sheet.Options[5].Picture);
+    ASSERT_TRUE(sheet.Photograph);
+    EXPECT_EQ(sheet.Photograph->Width(), 600);
+    EXPECT_EQ(sheet.Photograph->Height(), 207);
+
+    for (TBoardHighlight* h : { form->Base, form->IRQA, form->Bits, form->PullHighlightE })
+        EXPECT_FALSE(h->Popup()) << h->Name();
+    for (TComboBox* box : { form->BitsBox, form->IRQBox, form->BufferBox, form->IEnableBox })
+        EXPECT_EQ(box->ItemIndex(), -1) << box->Name();
+    EXPECT_EQ(form->IRQJumpers[1], nullptr);
+    EXPECT_EQ(form->IRQPanel->ControlCount(), 12) << "the IRQ panel holds its labels and list only";
+}
+
+// The sheet names what the jumpers say, which is what goes onto the card:
+// entering the bit-width panel again puts its list back on "96 Bits" while
+// the jumpers keep the 120-bit positions.
+TEST_F(SettingsSheet, ChoicesFollowTheJumpers)
+{
+    SetTypicalSettings();
+    form->BitsPanel->DoEnter();
+    ASSERT_EQ(form->BitsBox->Text(), "96 Bits");
+    Choose(form->BufferBox, 1);
+    form->IEnablePanel->DoEnter();
+    Choose(form->IEnableBox, 0);
+
+    const TSheet sheet = form->SettingsSheet();
+    EXPECT_EQ(Choices(sheet),
+        (std::vector<std::pair<std::string, std::string>> {
+            { "Base Address", "2F8, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)" },
+            { "IRQ Level", "IRQ5" },
+            { "Buffer Enabling", "Always Enabled" },
+            { "Bit Width", "120 Bits" },
+            { "Interrupt Enabling", "Disabled" },
+            { "Pull Up/Down", "Please contact technical support for assistance in configuring this option." } }));
+    EXPECT_EQ(sheet.Options[0].Notes, (std::vector<std::string> { "Switches: A9 OFF, A8 ON, A7 OFF, A6 OFF, A5 OFF, A4 OFF" }));
+
+    // Typing into the box without Enter confirms nothing: the sheet keeps
+    // the address the switches show.
+    auto* edit = static_cast<QLineEdit*>(form->BaseEdit->Handle());
+    edit->clear();
+    QTest::keyClicks(edit, "3");
+    EXPECT_EQ(form->SettingsSheet().Options[0].Choice, "2F0, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)");
+}
+
+// Each drawing is the panel as its window paints it, pixel for pixel.
+TEST_F(SettingsSheet, DrawingsAreThePanelsAsTheyPaint)
+{
+    SetTypicalSettings();
+    const TSheet sheet = form->SettingsSheet();
+    const std::vector<std::pair<TRadioPanel*, TBitmap*>> drawings {
+        { form->BasePanel, sheet.Options[0].Picture.get() },
+        { form->IRQPanel, sheet.Options[1].Picture.get() },
+        { form->BitsPanel, sheet.Options[3].Picture.get() },
+    };
+    for (const auto& [panel, picture] : drawings) {
+        SCOPED_TRACE(panel->Name());
+        ASSERT_TRUE(picture);
+        const QImage screen = panel->PaintBuffer(panel->ClientRect()).convertToFormat(QImage::Format_RGB32);
+        // Where the drawing sits on the panel: its first control's place.
+        TRect area { panel->ClientWidth(), panel->ClientHeight(), 0, 0 };
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (dynamic_cast<TGraphicControl*>(panel->Controls(i))) {
+                const TRect r = panel->Controls(i)->BoundsRect();
+                area = Rect(std::min(area.Left, r.Left), std::min(area.Top, r.Top), std::max(area.Right, r.Right),
+                    std::max(area.Bottom, r.Bottom));
+            }
+        ASSERT_EQ(picture->Width(), area.Width());
+        ASSERT_EQ(picture->Height(), area.Height());
+        int differing = 0;
+        for (int y = 0; y < area.Height(); ++y)
+            for (int x = 0; x < area.Width(); ++x) {
+                const QRgb s = screen.pixel(area.Left + x, area.Top + y);
+                differing += picture->Canvas().Pixel(x, y) != RGB(qRed(s), qGreen(s), qBlue(s));
+            }
+        EXPECT_EQ(differing, 0);
+    }
+
+}
+
+// Before the IRQ panel is first entered, stand-ins draw the row it will
+// show: the same picture as after the entry.
+TEST_F(SettingsSheet, IrqRowIsDrawnBeforeItsJumpersExist)
+{
+    const TSheet before = form->SettingsSheet();
+    form->IRQPanel->DoEnter();
+    const TSheet after = form->SettingsSheet();
+    TBitmap& a = *before.Options[1].Picture;
+    TBitmap& b = *after.Options[1].Picture;
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            differing += a.Canvas().Pixel(x, y) != b.Canvas().Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // Eleven open jumpers: yellow pins, and the maroon of a shunt nowhere.
+    int pins = 0, shunts = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            pins += a.Canvas().Pixel(x, y) == clYellow;
+            shunts += a.Canvas().Pixel(x, y) == clMaroon;
+        }
+    EXPECT_GT(pins, 22 * 20);
+    EXPECT_EQ(shunts, 0);
+}
+
+TEST_F(SettingsSheet, SavesPdfAndPng)
+{
+    SetTypicalSettings();
+    AnswerSaveWith("sheet.pdf");
+    CollectMessageBoxes();
+    form->SaveSettingsSheet1->Click();
+    EXPECT_EQ(asked.Title, "Save Settings Sheet");
+    EXPECT_EQ(asked.FileName, DocumentsFolder() + "/DPX-508 settings.pdf");
+    ASSERT_EQ(asked.Types.size(), 2u);
+    EXPECT_EQ(asked.Types[0].Extension, "pdf");
+    EXPECT_EQ(asked.Types[1].Extension, "png");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Head(folder.filePath("sheet.pdf"), 5), "%PDF-");
+
+    AnswerSaveWith("sheet.PNG");
+    form->SaveSettingsSheet1->Click();
+    EXPECT_TRUE(boxes.empty());
+    const QImage page(folder.filePath("sheet.PNG"), "PNG");
+    ASSERT_FALSE(page.isNull());
+    const QPageSize paper(LocalePaperSize() == paLetter ? QPageSize::Letter : QPageSize::A4);
+    EXPECT_EQ(page.size(), paper.sizePixels(300));
+    EXPECT_EQ(RoundHalfEven(page.dotsPerMeterX() * 0.0254), 300);
+
+    // Cancelling the dialog writes nothing.
+    SetSaveDialogAnswerer([](const TSaveDialogRequest&) { return std::string(); });
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+    form->SaveSettingsSheet1->Click();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
+}
+
+// A write that fails shows the file and the reason, and leaves neither a
+// partial file nor a changed older one.
+TEST_F(SettingsSheet, FailedWriteLeavesNothingBehind)
+{
+    CollectMessageBoxes();
+    AnswerSaveWith("missing/sheet.pdf");
+    form->SaveSettingsSheet1->Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Text.find(folder.filePath("missing/sheet.pdf").toStdString()), std::string::npos) << boxes[0].Text;
+    EXPECT_NE(boxes[0].Text.find("No such file or directory"), std::string::npos) << boxes[0].Text;
+    EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, MB_ICONERROR);
+
+    // A full disk, as a limit on the size of the files this process writes.
+    QFile older(folder.filePath("sheet.pdf"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older sheet");
+    older.close();
+    for (const char* name : { "sheet.pdf", "sheet.png" }) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        AnswerSaveWith(name);
+        rlimit previous {};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const rlimit small { 4096, previous.rlim_max };
+        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        form->SaveSettingsSheet1->Click();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Text.find(folder.filePath(name).toStdString()), std::string::npos) << boxes[0].Text;
+        EXPECT_NE(boxes[0].Text.find("File too large"), std::string::npos) << boxes[0].Text;
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "sheet.pdf" });
+    EXPECT_EQ(Head(folder.filePath("sheet.pdf"), 100), "older sheet");
+}
+
+TEST_F(SettingsSheet, PrintsThroughThePrintDialog)
+{
+    TPrintRequest asked;
+    const QString output = folder.filePath("printed.pdf");
+    SetPrintDialogAnswerer([&](TPrintRequest& request) {
+        asked = request;
+        return false;
+    });
+    form->PrintSettingsSheet1->Click();
+    EXPECT_EQ(asked.DocumentName, "KELIX DPX-508 Series Settings Sheet");
+    EXPECT_EQ(asked.Paper, LocalePaperSize());
+    EXPECT_FALSE(QFile::exists(output)) << "cancelled";
+
+    SetPrintDialogAnswerer([&](TPrintRequest& request) {
+        request.OutputFileName = output.toStdString();
+        return true;
+    });
+    form->PrintSettingsSheet1->Click();
+    EXPECT_EQ(Head(output, 5), "%PDF-");
+}
+
+} // namespace
