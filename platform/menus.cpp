@@ -51,8 +51,10 @@ void TMenuItem::SetCaption(std::string caption)
     if (caption == m_caption)
         return;
     m_caption = std::move(caption);
-    m_action->setText(QString::fromStdString(m_caption));
-    m_action->setSeparator(m_caption == "-");
+    // A separator with a text would show the text beside its line.
+    const bool separator = m_caption == "-";
+    m_action->setSeparator(separator);
+    m_action->setText(separator ? QString() : QString::fromStdString(m_caption));
     if (m_menu)
         m_menu->setTitle(QString::fromStdString(m_caption));
 }

@@ -15,6 +15,7 @@
 #include "widgets/three_jumper.h"
 #include "widgets/two_jumper.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,8 @@ TEST_F(SettingsSheet, FileMenuCommandsStandBeforeExit)
         captions.push_back(form->File1->Items(i)->Caption());
     EXPECT_EQ(captions,
         (std::vector<std::string> { "Save Settings &Sheet...", "&Print Settings Sheet...", "-", "&Exit" }));
+    EXPECT_TRUE(form->N1->Action()->isSeparator());
+    EXPECT_TRUE(form->N1->Action()->text().isEmpty()) << "a separator's text shows beside its line";
 }
 
 // Windows never opened show their starting choices; making the sheet opens
