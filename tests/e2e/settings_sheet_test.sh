@@ -5,7 +5,9 @@
 set -euo pipefail
 program="$1"
 source "$(dirname "$0")/lib.sh"
-start_program "$program"
+# A locale that measures in inches: the sheet comes on Letter paper (the
+# headless tests see A4 in the default locale).
+start_program env LC_ALL=en_US.UTF-8 "$program"
 out="$work/sheets"
 mkdir -p "$out"
 
@@ -80,8 +82,10 @@ for text in "KELIX DPX-508 Series Settings Sheet" "Settings as of" \
     "Interrupt Enabling" "Programmable" "Pull Up/Down" "Please contact technical support for assistance in"; do
     grep -qF "$text" "$out/card.txt" || fail "the PDF does not say: $text"
 done
-[ "$(pdfinfo "$out/card.pdf" | awk '/^Pages:/ {print $2}')" = 1 ] || fail "the sheet is not one page"
-pass "the PDF names the card and every choice on one page"
+pdfinfo "$out/card.pdf" >"$out/info.txt"
+grep -q "^Pages: *1$" "$out/info.txt" || fail "the sheet is not one page"
+grep -q "^Page size: *612 x 792 pts (letter)" "$out/info.txt" || fail "the sheet is not on Letter paper: $(grep '^Page size' "$out/info.txt")"
+pass "the PDF names the card and every choice on one Letter page"
 
 # Where the pieces lie, from the words' boxes (points, 72 per inch): the
 # photograph between the date line and the first option's title, the switch
@@ -117,6 +121,6 @@ pass "the photograph with its circles and the switch drawing are on the page"
 
 save_sheet "$out/card.png"
 read -r png_w png_h png_res <<<"$(identify -units PixelsPerInch -format '%w %h %x' "$out/card.png")"
-[ "$png_w" -ge 2470 ] && [ "$png_h" -ge 3290 ] || fail "the PNG is $png_w x $png_h, not a page at 300 dpi"
+[ "$png_w x $png_h" = "2550 x 3300" ] || fail "the PNG is $png_w x $png_h, not a Letter page at 300 dpi"
 case "$png_res" in 300*|299.9*) ;; *) fail "the PNG says $png_res dots per inch" ;; esac
-pass "saved as PNG: one page at 300 dpi"
+pass "saved as PNG: one Letter page at 300 dpi"
