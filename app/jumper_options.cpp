@@ -185,6 +185,8 @@ void TMainForm::IRQPanelEnter(TObject*)
             jumper->SetName(UniqueName(this, "TwoJumper"));
             IRQJumpers[tag] = jumper;
             PlaceIRQJumper(*jumper, tag);
+            // "IRQ5" in the list is the jumper "IRQ 5" to a screen reader.
+            jumper->SetAccessibleName("IRQ " + IRQBox->Items()[tag].substr(3));
             jumper->SetParent(IRQPanel);
             jumper->SetClosed(false);
             jumper->OnClick = TNotifyEvent(this, &TMainForm::IRQJumperClick);

@@ -14,6 +14,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 TMainForm* MainForm = nullptr;
 
@@ -64,10 +65,17 @@ TRadioPanel* AddPanel(TMainForm* form, const char* name, int left, int top, int 
     return panel;
 }
 
-TThreeJumper* AddThreeJumper(TComponent* owner, TWinControl* parent, const char* name, int left, int top, TJumperState state)
+// Spoken is what a screen reader calls the jumper; meanings say, in words,
+// what its open, left and right positions set.
+TThreeJumper* AddThreeJumper(TComponent* owner, TWinControl* parent, const char* name, int left, int top, TJumperState state,
+    const char* spoken, std::initializer_list<const char*> meanings)
 {
     auto* jumper = Create<TThreeJumper>(owner, parent, name, left, top, 43, 18);
     jumper->SetJumperState(state);
+    jumper->SetAccessibleName(spoken);
+    TJumperState position = jsOpen;
+    for (const char* meaning : meanings)
+        jumper->SetStateCaption(std::exchange(position, static_cast<TJumperState>(position + 1)), meaning);
     return jumper;
 }
 
@@ -96,6 +104,7 @@ void TMainForm::CreateLayout()
     BoardImage1 = Create<TBoardImage>(this, this, "BoardImage1", 166, 234, 600, 207);
     BoardImage1->SetAutoSize(false);
     BoardImage1->SetStretch(true);
+    BoardImage1->SetAccessibleName("DPX-508 card");
     {
         auto photo = std::make_unique<TJPEGImage>();
         photo->LoadFromMemory(kBoardPhoto, kBoardPhotoSize);
@@ -148,11 +157,11 @@ void TMainForm::CreateBitsPanel()
           "memory. Note that operating at 120 bits requires the card to use the last base address switch located at "
           "A4; this switch will be treated as zero, regardless of whether it's set or not." });
     BitsPanel->OnEnter = TNotifyEvent(this, &TMainForm::BitsPanelEnter);
-    BitsJumperA = AddThreeJumper(this, BitsPanel, "BitsJumperA", 115, 23, jsLeft);
+    BitsJumperA = AddThreeJumper(this, BitsPanel, "BitsJumperA", 115, 23, jsLeft, "JP1", { "", "96 bits", "120 bits" });
     BitsJumperA->OnClick = TNotifyEvent(this, &TMainForm::BitsJumperAClick);
     AddLabel(this, BitsPanel, "Label13", 128, 8, 18, 13, "JP1");
     AddLabel(this, BitsPanel, "Label14", 174, 8, 18, 13, "JP2");
-    BitsJumperB = AddThreeJumper(this, BitsPanel, "BitsJumperB", 163, 23, jsRight);
+    BitsJumperB = AddThreeJumper(this, BitsPanel, "BitsJumperB", 163, 23, jsRight, "JP2", { "", "120 bits", "96 bits" });
     BitsJumperB->OnClick = TNotifyEvent(this, &TMainForm::BitsJumperBClick);
     AddLabel(this, BitsPanel, "Label1", 115, 44, 12, 13, "96");
     AddLabel(this, BitsPanel, "Label2", 139, 44, 18, 13, "120", taRightJustify);
@@ -160,6 +169,7 @@ void TMainForm::CreateBitsPanel()
     AddLabel(this, BitsPanel, "Label4", 163, 44, 18, 13, "120");
     BitsBox = AddComboBox(this, BitsPanel, "BitsBox", 15, 20, 96, { "96 Bits", "120 Bits" });
     BitsBox->OnChange = TNotifyEvent(this, &TMainForm::BitsBoxChange);
+    BitsBox->SetAccessibleName("Bit width");
 }
 
 void TMainForm::CreateBasePanel()
@@ -175,6 +185,7 @@ void TMainForm::CreateBasePanel()
     BaseEdit->SetText("200");
     BaseEdit->SetTabOrder(0);
     BaseEdit->OnKeyPress = TKeyPressEvent(this, &TMainForm::BaseEditKeyPress);
+    BaseEdit->SetAccessibleName("Base address");
 }
 
 void TMainForm::CreateIRQPanel()
@@ -196,6 +207,7 @@ void TMainForm::CreateIRQPanel()
     IRQBox = AddComboBox(this, IRQPanel, "IRQBox", 20, 21, 101,
         { "None", "IRQ2", "IRQ3", "IRQ4", "IRQ5", "IRQ6", "IRQ7", "IRQ10", "IRQ11", "IRQ12", "IRQ14", "IRQ15" });
     IRQBox->OnChange = TNotifyEvent(this, &TMainForm::IRQBoxChange);
+    IRQBox->SetAccessibleName("IRQ level");
 }
 
 void TMainForm::CreateBufferPanel()
@@ -207,12 +219,14 @@ void TMainForm::CreateBufferPanel()
             "",
             "In the BEN position, the buffers are always enabled as input or output(as programmed in the PPI)." });
     BufferPanel->OnEnter = TNotifyEvent(this, &TMainForm::BufferPanelEnter);
-    BufferJumper = AddThreeJumper(this, BufferPanel, "BufferJumper", 139, 23, jsLeft);
+    BufferJumper = AddThreeJumper(this, BufferPanel, "BufferJumper", 139, 23, jsLeft, "Buffer enabling",
+        { "", "TST, software tristated", "BEN, always enabled" });
     BufferJumper->OnClick = TNotifyEvent(this, &TMainForm::BufferJumperClick);
     AddLabel(this, BufferPanel, "Label47", 138, 44, 21, 13, "TST");
     AddLabel(this, BufferPanel, "Label48", 159, 8, 22, 13, "BEN", taRightJustify);
     BufferBox = AddComboBox(this, BufferPanel, "BufferBox", 7, 20, 122, { "Software Tristated", "Always Enabled" });
     BufferBox->OnChange = TNotifyEvent(this, &TMainForm::BufferBoxChange);
+    BufferBox->SetAccessibleName("Buffer enabling");
 }
 
 void TMainForm::CreateIEnablePanel()
@@ -220,12 +234,14 @@ void TMainForm::CreateIEnablePanel()
     IEnablePanel = AddPanel(this, "IEnablePanel", 165, 94, 204, 68, 5,
         { "This jumper disables or enables the interrupt, or allows it to be set programmatically." });
     IEnablePanel->OnEnter = TNotifyEvent(this, &TMainForm::IEnablePanelEnter);
-    IEnableJumper = AddThreeJumper(this, IEnablePanel, "IEnableJumper", 139, 23, jsLeft);
+    IEnableJumper = AddThreeJumper(this, IEnablePanel, "IEnableJumper", 139, 23, jsLeft, "Interrupt enabling",
+        { "disabled", "INP, programmable", "IEN, always enabled" });
     IEnableJumper->OnClick = TNotifyEvent(this, &TMainForm::IEnableJumperClick);
     AddLabel(this, IEnablePanel, "Label43", 138, 44, 18, 13, "INP");
     AddLabel(this, IEnablePanel, "Label44", 163, 8, 18, 13, "IEN", taRightJustify);
     IEnableBox = AddComboBox(this, IEnablePanel, "IEnableBox", 15, 20, 114, { "Disabled", "Programmable", "Always Enabled" });
     IEnableBox->OnChange = TNotifyEvent(this, &TMainForm::IEnableBoxChange);
+    IEnableBox->SetAccessibleName("Interrupt enabling");
 }
 
 void TMainForm::CreatePullPanel()

@@ -293,6 +293,13 @@ void TBoardHighlight::Click()
         HoldPopup();
 }
 
+TAccessibleInfo TBoardHighlight::Describe() const
+{
+    // The group is lit exactly while its window is open.
+    std::string value = m_lit && m_createPopup ? "window open" : "window closed";
+    return { arButton, m_captionText + ", " + value, value };
+}
+
 void TBoardHighlight::HoldPopup()
 {
     if (m_popup) {

@@ -54,6 +54,10 @@ public:
     void WndProc(TMessage& message) override;
     void Click() override;
     void Paint() override;
+    // Its title and whether its window is open: "Bit Width, window open".
+    TAccessibleInfo Describe() const override;
+    // Opens and holds the window, as its menu item does.
+    void AccessiblePress() override { MenuItemClick(nullptr); }
 
     // --- Group behaviour ---
     // Holds the group's popup open and gives it the focus.

@@ -126,6 +126,7 @@ void TBoardHighlight::ShowPopup()
 
     auto* memo = new TMemo(popup);
     memo->SetName("StatusMemo");
+    memo->SetAccessibleName("Explanation");
     memo->SetReadOnly(true);
     memo->SetScrollBars(ssVertical);
     memo->SetBounds(6, ch - 50 - memoHeight, cw - 12, memoHeight);

@@ -33,6 +33,19 @@ void TStatusBar::SetPanels(std::vector<TStatusPanel> panels)
     Invalidate();
 }
 
+TAccessibleInfo TStatusBar::Describe() const
+{
+    std::string text;
+    for (const TStatusPanel& panel : m_panels) {
+        if (panel.Text.empty())
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += panel.Text;
+    }
+    return { arStatusBar, AccessibleName(), text };
+}
+
 void TStatusBar::Paint()
 {
     TCanvas& canvas = Canvas();

@@ -22,6 +22,8 @@ public:
     std::vector<TStatusPanel>& Panels() { return m_panels; }
     void SetPanels(std::vector<TStatusPanel> panels);
     void Paint() override;
+    // Its value is the text of its panels.
+    TAccessibleInfo Describe() const override;
 
 private:
     std::vector<TStatusPanel> m_panels;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -72,9 +73,23 @@ TControl::TControl(TComponent* owner)
 TControl::~TControl()
 {
     BeginDestroy();
+    AccessibleControlGone(this);
     if (m_parent)
         m_parent->RemoveControl(this);
 }
+
+void TControl::SetAccessibleName(std::string name)
+{
+    if (name == m_accessibleName)
+        return;
+    m_accessibleName = std::move(name);
+    AccessibleNameChanged();
+    NotifyAccessibleChange(this);
+}
+
+TAccessibleInfo TControl::Describe() const { return { arClient, m_accessibleName, {} }; }
+
+void TControl::KeyDown(uint16_t&, TShiftState) { }
 
 void TControl::SetParent(TWinControl* parent)
 {
@@ -326,7 +341,27 @@ void TGraphicControl::Invalidate()
 {
     if (Parent())
         Parent()->InvalidateRect(BoundsRect());
+    // Whatever changes the look may change what the control says.
+    NotifyAccessibleChange(this);
 }
+
+TAccessibleInfo TGraphicControl::Describe() const { return { arGraphic, AccessibleName(), {} }; }
+
+void TGraphicControl::SetFocus()
+{
+    TWinControl* parent = Parent();
+    if (!parent || !CanFocus())
+        return;
+    parent->SetFocus();
+    parent->SetFocusedChild(this);
+}
+
+bool TGraphicControl::Focused() const
+{
+    return Parent() && Parent()->m_focusedChild.Get() == this && Parent()->Focused();
+}
+
+bool TGraphicControl::CanFocus() const { return TabStop() && Showing() && Enabled() && Parent(); }
 
 void TGraphicControl::Repaint()
 {
@@ -518,6 +553,7 @@ void TWinControl::SetEnabled(bool enabled)
 
 void TWinControl::SetFocus()
 {
+    SetFocusedChild(nullptr);
     QWidget* target = ClientWidget();
     if (!target)
         return;
@@ -543,6 +579,45 @@ void TWinControl::SetTabOrder(int order)
     m_tabOrder = order;
 }
 
+void TWinControl::SetFocusedChild(TGraphicControl* child)
+{
+    if (child == m_focusedChild.Get())
+        return;
+    if (TGraphicControl* old = m_focusedChild)
+        InvalidateRect(FocusMarkRect(old));
+    m_focusedChild = child;
+    if (child) {
+        InvalidateRect(FocusMarkRect(child));
+        NotifyAccessibleFocus(child);
+    }
+}
+
+TRect TWinControl::FocusMarkRect(const TControl* child) const
+{
+    TRect r = child->BoundsRect();
+    return { r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 2 };
+}
+
+void TWinControl::PaintFocusMark()
+{
+    TGraphicControl* child = m_focusedChild;
+    if (!child || child->Parent() != this || !child->Visible() || !Focused())
+        return;
+    TRect r = FocusMarkRect(child);
+    m_canvas.Pen.Style = psDot;
+    m_canvas.Pen.Color = clBlack;
+    m_canvas.Brush.Style = bsClear;
+    m_canvas.Rectangle(r);
+}
+
+TAccessibleInfo TWinControl::Describe() const { return { arClient, AccessibleName(), {} }; }
+
+void TWinControl::AccessibleNameChanged()
+{
+    if (m_widget)
+        m_widget->setAccessibleName(QString::fromStdString(AccessibleName()));
+}
+
 void TWinControl::DoEnter()
 {
     if (TNotifyEvent handler = OnEnter)
@@ -566,6 +641,7 @@ void TWinControl::Invalidate()
 {
     if (QWidget* w = ClientWidget())
         w->update();
+    NotifyAccessibleChange(this);
 }
 
 void TWinControl::Repaint()
@@ -602,6 +678,8 @@ const QImage& TWinControl::PaintBuffer(const TRect&)
         if (graphic && graphic->Visible() && graphic->Parent() == this)
             graphic->PaintOn(TCanvas(m_buffer.get(), { 0, 0 }, whole));
     }
+    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole);
+    PaintFocusMark();
     m_canvas = TCanvas();
     return *m_buffer;
 }
@@ -714,6 +792,35 @@ void BufferedWidget::mouseReleaseEvent(QMouseEvent* event)
         if (target && inside && !wasDouble && (target->ControlStyle() & csClickEvents) && target->Enabled())
             target->Click();
     });
+}
+
+void BufferedWidget::keyPressEvent(QKeyEvent* event)
+{
+    TWeak<TGraphicControl> child = m_control->FocusedChild();
+    uint16_t key = event->key() == Qt::Key_Space ? VK_SPACE : 0;
+    if (!child || !key || event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    SafeInvoke([&] { child->KeyDown(key, ShiftStateOf(event->modifiers(), Qt::NoButton)); });
+    if (key)
+        QWidget::keyPressEvent(event);
+}
+
+void BufferedWidget::focusInEvent(QFocusEvent* event)
+{
+    if (TGraphicControl* child = m_control->FocusedChild()) {
+        m_control->InvalidateRect(m_control->FocusMarkRect(child));
+        NotifyAccessibleFocus(child);
+    }
+    QWidget::focusInEvent(event);
+}
+
+void BufferedWidget::focusOutEvent(QFocusEvent* event)
+{
+    if (TGraphicControl* child = m_control->FocusedChild())
+        m_control->InvalidateRect(m_control->FocusMarkRect(child));
+    QWidget::focusOutEvent(event);
 }
 
 // --- Pointer and focus tracking ---------------------------------------------
@@ -853,5 +960,6 @@ void InstallPlatformHooks()
     hooks = new PlatformHooks;
     hooks->setParent(qApp);
     qApp->installEventFilter(hooks);
+    InstallAccessibility();
     QObject::connect(qApp, &QApplication::focusChanged, hooks, [](QWidget* old, QWidget* now) { FocusChanged(old, now); });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QWidget;
+class TGraphicControl;
 class TWinControl;
 
 enum TAnchorKind : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
@@ -34,6 +35,27 @@ enum TShiftFlag : uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRi
 using TShiftState = uint8_t;
 
 using TMouseEvent = TEvent<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+
+// Key codes of the keys that controls act on.
+constexpr uint16_t VK_SPACE = 0x20;
+
+// What a control is to a screen reader.
+enum TAccessibleRole : uint8_t {
+    arClient,     // a window's plain area
+    arGrouping,   // a panel that groups controls
+    arStaticText, // a label
+    arGraphic,    // a picture that only shows something
+    arButton,     // something that acts when pressed
+    arStatusBar,
+};
+
+// What a screen reader says about a control: its name, its role and, where
+// the control holds one, its value.
+struct TAccessibleInfo {
+    TAccessibleRole Role { arClient };
+    std::string Name;
+    std::string Value;
+};
 using TMouseMoveEvent = TEvent<void(TObject* sender, TShiftState shift, int x, int y)>;
 
 class TControl : public TComponent {
@@ -91,6 +113,24 @@ public:
     TControlStyle ControlStyle() const { return m_controlStyle; }
     void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
 
+    // --- Accessibility ---
+    // The name a screen reader gives the control; the program sets it where
+    // no caption says what the control is.
+    const std::string& AccessibleName() const { return m_accessibleName; }
+    void SetAccessibleName(std::string name);
+    // Drawn controls override it to put what their picture shows in words.
+    virtual TAccessibleInfo Describe() const;
+    // What a screen reader's "press" does; a click unless the control says
+    // otherwise.
+    virtual void AccessiblePress() { Click(); }
+
+    // --- Keyboard ---
+    // A windowless control sees the keys while it holds the focus
+    // (Focused); the key may be set to 0 to mark it handled.
+    virtual void KeyDown(uint16_t& key, TShiftState shift);
+    bool TabStop() const { return m_tabStop; }
+    void SetTabStop(bool value) { m_tabStop = value; }
+
     // --- Painting ---
     // Schedules a repaint; nothing paints synchronously unless asked.
     virtual void Invalidate();
@@ -126,6 +166,7 @@ protected:
     virtual void BoundsChanged() { }
     virtual void VisibleChanged() { }
     virtual void CaptionChanged() { Invalidate(); }
+    virtual void AccessibleNameChanged() { }
     // Records where the anchors measure from; runs whenever the program sets
     // the bounds, the anchors or the parent.
     void UpdateAnchorRules();
@@ -146,6 +187,8 @@ private:
     std::string m_caption;
     TControlStyle m_controlStyle { csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks };
     bool m_anchoring { false };
+    bool m_tabStop { false };
+    std::string m_accessibleName;
     struct AnchorRules {
         int left { 0 }, top { 0 }, width { 0 }, height { 0 };
         int parentWidth { 0 }, parentHeight { 0 };
@@ -171,6 +214,14 @@ public:
 
     void Invalidate() override;
     void Repaint() override;
+    TAccessibleInfo Describe() const override;
+
+    // --- Focus ---
+    // The windowed parent holds the keyboard focus for the control and
+    // passes it the keys; the parent draws the focus mark around it.
+    void SetFocus();
+    bool Focused() const;
+    bool CanFocus() const;
 
 private:
     TCanvas m_canvas;
@@ -195,6 +246,7 @@ public:
     TControl* ControlAtPos(TPoint p) const;
 
     void SetEnabled(bool enabled) override;
+    TAccessibleInfo Describe() const override;
 
     // --- Focus ---
     void SetFocus();
@@ -202,8 +254,8 @@ public:
     virtual bool CanFocus() const;
     int TabOrder() const { return m_tabOrder; }
     void SetTabOrder(int order);
-    bool TabStop() const { return m_tabStop; }
-    void SetTabStop(bool value) { m_tabStop = value; }
+    // The windowless child that holds the focus while this control has it.
+    TGraphicControl* FocusedChild() const { return m_focusedChild; }
     // Raised when the keyboard focus moves into this control, or a control
     // on it, from a control outside it.
     TNotifyEvent OnEnter;
@@ -222,11 +274,14 @@ public:
 
     // Platform side: the window behind the control.
     QWidget* Handle() const { return m_widget; }
+    // The widget child controls are placed on (a form's client area).
+    QWidget* ClientHandle() const { return ClientWidget(); }
     static TWinControl* FromHandle(const QWidget* widget);
     // Paints the back buffer for the given client rectangle and returns it.
     const QImage& PaintBuffer(const TRect& area);
 
 protected:
+    void AccessibleNameChanged() override;
     // For controls that wrap a ready-made widget of the toolkit instead of
     // painting their own.
     TWinControl(TComponent* owner, QWidget* widget);
@@ -246,10 +301,17 @@ private:
     void AttachWidget(QWidget* widget);
     QWidget* m_widget { nullptr };
     std::vector<TControl*> m_controls;
+    friend class TGraphicControl;
+    friend class BufferedWidget;
+    void SetFocusedChild(TGraphicControl* child);
+    // The focus mark around a focused windowless child, drawn over the
+    // children and only while the window has the focus.
+    void PaintFocusMark();
+    TRect FocusMarkRect(const TControl* child) const;
     std::unique_ptr<QImage> m_buffer;
     TCanvas m_canvas;
     int m_tabOrder { 0 };
-    bool m_tabStop { false };
+    TWeak<TGraphicControl> m_focusedChild;
 };
 
 // Sends the control under the pointer its enter and leave notifications.

@@ -40,6 +40,11 @@ void TCustomPanel::SetBevelInner(TBevelCut value)
     Invalidate();
 }
 
+TAccessibleInfo TCustomPanel::Describe() const
+{
+    return { arGrouping, AccessibleName().empty() ? Caption() : AccessibleName(), {} };
+}
+
 void TCustomPanel::Paint()
 {
     TCanvas& canvas = Canvas();

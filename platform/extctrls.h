@@ -19,6 +19,7 @@ public:
 
     // Background in Color, bevels as set, the caption centred.
     void Paint() override;
+    TAccessibleInfo Describe() const override;
 
 private:
     TBevelCut m_bevelOuter { bvRaised };

@@ -20,6 +20,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Keys and the focus mark belong to the focused windowless child.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TControl* TargetAt(QPoint pos) const;
@@ -37,3 +41,13 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 
 // Installs the application-wide hooks: pointer tracking and focus changes.
 void InstallPlatformHooks();
+
+// --- Accessibility (accessibility.cpp) ---
+// Lets assistive tools ask our controls, windowless ones included, for their
+// names, roles and values. Interfaces are made only when a tool asks.
+void InstallAccessibility();
+// Tells a listening tool that what the control says may have changed.
+void NotifyAccessibleChange(TControl* control);
+// Tells a listening tool that a windowless control now has the focus.
+void NotifyAccessibleFocus(TControl* control);
+void AccessibleControlGone(TControl* control);

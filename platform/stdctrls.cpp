@@ -250,6 +250,11 @@ TLabel::TLabel(TComponent* owner)
     SetBounds(Left(), Top(), 65, 17);
 }
 
+TAccessibleInfo TLabel::Describe() const
+{
+    return { arStaticText, AccessibleName().empty() ? ShownText(Caption()) : AccessibleName(), {} };
+}
+
 void TLabel::SetAutoSize(bool value)
 {
     if (m_autoSize == value)

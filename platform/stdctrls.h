@@ -24,6 +24,7 @@ public:
     void SetTransparent(bool value);
     void Paint() override;
     void FontChanged() override;
+    TAccessibleInfo Describe() const override;
 
 protected:
     void CaptionChanged() override;

@@ -131,6 +131,7 @@ THelpForm::THelpForm(TComponent* owner, std::string_view helpRtf)
 
     HelpRich = new TRichEdit(this);
     HelpRich->SetName("HelpRich");
+    HelpRich->SetAccessibleName(HelpLabel->Caption());
     HelpRich->SetBounds(0, 24, 305, 73);
     HelpRich->SetReadOnly(true);
     HelpRich->SetScrollBars(ssVertical);

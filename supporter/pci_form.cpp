@@ -15,6 +15,7 @@ TPCIForm::TPCIForm(TComponent* owner, std::string_view cardName, TNotifyEvent cl
 
     PCIMemo = new TMemo(this);
     PCIMemo->SetName("PCIMemo");
+    PCIMemo->SetAccessibleName(Caption());
     PCIMemo->SetBounds(8, 8, 305, 89);
     PCIMemo->Font().SetName("Tahoma");
     PCIMemo->Font().SetSize(10);

@@ -30,6 +30,7 @@ TTechForm::TTechForm(TComponent* owner, std::string_view supportText, TNotifyEve
 
     TechMemo = new TMemo(this);
     TechMemo->SetName("TechMemo");
+    TechMemo->SetAccessibleName(Caption());
     TechMemo->SetBounds(8, 8, 305, 89);
     TechMemo->SetReadOnly(true);
     TechMemo->SetScrollBars(ssVertical);

@@ -1,5 +1,6 @@
 #include "widgets/base_address.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -20,12 +21,17 @@ TBaseAddress::TBaseAddress(TComponent* owner)
 
 TBaseAddress::~TBaseAddress() = default;
 
+int TBaseAddress::LowestLine() const
+{
+    // A bank of more than ten switches would reach below A0; those lines do
+    // not exist.
+    return std::max(0, kTopLine + 1 - m_numSwitches);
+}
+
 uint32_t TBaseAddress::ShownLinesMask() const
 {
     uint32_t mask = 0;
-    // A bank of more than ten switches would reach below A0; those lines do
-    // not exist.
-    for (int line = kTopLine; line >= kTopLine + 1 - m_numSwitches && line >= 0; --line)
+    for (int line = kTopLine; line >= LowestLine(); --line)
         mask |= 1u << line;
     return mask;
 }
@@ -50,6 +56,16 @@ void TBaseAddress::SetBaseAddressStr(std::string_view text)
     m_addressValue = static_cast<int32_t>(value);
     m_baseAddressStr = IntToHex(value);
     Invalidate();
+}
+
+TAccessibleInfo TBaseAddress::Describe() const
+{
+    std::string name = "address switch";
+    for (int line = kTopLine; line >= LowestLine(); --line) {
+        const bool set = (static_cast<uint32_t>(m_addressValue) >> line) & 1u;
+        name += ", A" + std::to_string(line) + (set == m_onIsOne ? " on" : " off");
+    }
+    return { arGraphic, name, m_baseAddressStr };
 }
 
 void TBaseAddress::DrawPicture(TCanvas& canvas, int w, int h)

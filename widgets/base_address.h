@@ -41,12 +41,18 @@ public:
     bool LeftToRight() const { return m_leftToRight; }
     void SetLeftToRight(bool value) { StoreAndRepaint(m_leftToRight, value); }
 
+    // "address switch, A9 on, A8 off, ...", from the highest line down; its
+    // value is the address.
+    TAccessibleInfo Describe() const override;
+
 protected:
     void DrawPicture(TCanvas& canvas, int w, int h) override;
 
 private:
     // Bits of the address lines that have a switch.
     uint32_t ShownLinesMask() const;
+    // The lowest address line that has a switch.
+    int LowestLine() const;
 
     uint8_t m_numSwitches { 7 };
     int32_t m_addressValue { 0 };

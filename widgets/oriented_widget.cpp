@@ -23,6 +23,14 @@ void TOrientedWidget::SetOrientation(TOrientationType value)
     Invalidate();
 }
 
+void TOrientedWidget::KeyDown(uint16_t& key, TShiftState shift)
+{
+    if (key != VK_SPACE || shift != 0)
+        return;
+    key = 0;
+    Click();
+}
+
 TColor TOrientedWidget::BackgroundColor() const
 {
     if (Parent() && Parent()->ClassNameIs("TRadioPanel"))

@@ -21,6 +21,8 @@ public:
     void SetOrientation(TOrientationType value);
 
     void Paint() final;
+    // Space acts as a click on a widget that has the focus.
+    void KeyDown(uint16_t& key, TShiftState shift) override;
 
 protected:
     // Draws the upright picture on a canvas of w x h, the box's size turned

@@ -6,6 +6,7 @@ TThreeJumper::TThreeJumper(TComponent* owner)
     : TOrientedWidget(owner)
 {
     SetBounds(Left(), Top(), 43, 18);
+    SetTabStop(true);
 }
 
 TThreeJumper::~TThreeJumper() = default;
@@ -43,6 +44,39 @@ void TThreeJumper::Click()
     }
     SetJumperState(next);
     TOrientedWidget::Click();
+}
+
+namespace {
+
+// The pins the shunt covers as seen on the screen, by the table of where
+// the upright left and right positions land when turned.
+const char* ShuntSide(TOrientationType orientation, TJumperState state)
+{
+    const bool left = state == jsLeft;
+    switch (orientation) {
+    case otUp:
+        break;
+    case otDown:
+        return left ? "right" : "left";
+    case otLeft:
+        return left ? "bottom" : "top";
+    case otRight:
+        return left ? "top" : "bottom";
+    }
+    return left ? "left" : "right";
+}
+
+} // namespace
+
+TAccessibleInfo TThreeJumper::Describe() const
+{
+    std::string value = m_jumperState == jsOpen
+        ? std::string("no shunt")
+        : std::string("shunt on the ") + ShuntSide(Orientation(), m_jumperState) + " pins";
+    if (const std::string& caption = m_stateCaptions[m_jumperState]; !caption.empty())
+        value += " (" + caption + ")";
+    std::string name = AccessibleName().empty() ? "" : AccessibleName() + ", ";
+    return { arButton, name + "3-pin jumper, " + value, value };
 }
 
 void TThreeJumper::DrawPicture(TCanvas& canvas, int w, int h)

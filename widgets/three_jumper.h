@@ -7,6 +7,9 @@
 #include "platform/forms.h"
 #include "widgets/oriented_widget.h"
 
+#include <array>
+#include <string>
+
 class TThreeJumper : public TOrientedWidget {
 public:
     DECLARE_CLASS_NAME(TThreeJumper)
@@ -29,8 +32,15 @@ public:
     bool AllowOpen() const { return m_allowOpen; }
     void SetAllowOpen(bool value);
 
+    // What a position means, in words, for a screen reader: "96 bits".
+    const std::string& StateCaption(TJumperState state) const { return m_stateCaptions[state]; }
+    void SetStateCaption(TJumperState state, std::string caption) { m_stateCaptions[state] = std::move(caption); }
+
     // Steps the shunt before OnClick fires, so the handler sees the new state.
     void Click() override;
+    // "JP1, 3-pin jumper, shunt on the left pins (96 bits)": where the shunt
+    // sits as seen on the screen, whichever way the jumper faces.
+    TAccessibleInfo Describe() const override;
 
 protected:
     void DrawPicture(TCanvas& canvas, int w, int h) override;
@@ -42,4 +52,5 @@ private:
     TColor m_pinColor { clYellow };
     TFormBorderStyle m_borderStyle { bsSingle };
     bool m_allowOpen { true };
+    std::array<std::string, 3> m_stateCaptions;
 };

@@ -8,6 +8,7 @@ TTwoJumper::TTwoJumper(TComponent* owner)
     : TOrientedWidget(owner)
 {
     SetBounds(Left(), Top(), 34, 18);
+    SetTabStop(true);
 }
 
 TTwoJumper::~TTwoJumper() = default;
@@ -22,6 +23,13 @@ void TTwoJumper::Click()
             panel->SelectJumper(this);
     }
     TOrientedWidget::Click();
+}
+
+TAccessibleInfo TTwoJumper::Describe() const
+{
+    std::string value = m_closed ? "closed" : "open";
+    std::string name = AccessibleName().empty() ? "2-pin" : AccessibleName();
+    return { arButton, name + " jumper, " + value, value };
 }
 
 void TTwoJumper::DrawPicture(TCanvas& canvas, int w, int h)

@@ -30,6 +30,8 @@ public:
     // Toggles, lets a radio-enabled parent panel settle the group, and only
     // then fires OnClick, which sees the final state.
     void Click() override;
+    // "IRQ 5 jumper, closed".
+    TAccessibleInfo Describe() const override;
 
 protected:
     void DrawPicture(TCanvas& canvas, int w, int h) override;

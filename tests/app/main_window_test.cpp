@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "tests/app/main_window_fixture.h"
 #include "board/board_highlight.h"
 #include "board/board_image.h"
 #include "board/popup_form.h"
@@ -14,25 +15,9 @@
 
 namespace {
 
-void Pump(int rounds = 6)
-{
-    for (int i = 0; i < rounds; ++i) {
-        Application->ProcessMessages();
-        QTest::qWait(5);
-    }
-}
+using app_test::Pump;
 
-struct MainWindow : testing::Test {
-    void SetUp() override
-    {
-        form = std::make_unique<TMainForm>(nullptr);
-        form->Show();
-        Pump();
-        form->BoardImage1->Repaint();
-        Pump();
-    }
-    void TearDown() override { form.reset(); }
-
+struct MainWindow : app_test::MainWindowFixture {
     TMenuItem* TopLevel(const std::string& caption) const
     {
         for (int i = 0; i < form->MainMenu1->Items()->Count(); ++i)
@@ -43,8 +28,6 @@ struct MainWindow : testing::Test {
 
     // The screen position of a highlight's centre.
     static TPoint CentreOf(TBoardHighlight* h) { return h->ClientToScreen({ h->Width() / 2, h->Height() / 2 }); }
-
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

@@ -218,3 +218,32 @@ TEST(ThreeJumperClick, OnlyWholeSingleClicksOnAnEnabledJumperCount)
 }
 
 } // namespace
+
+// What a screen reader hears follows the screen: the upright left position
+// lands on the right, the bottom or the top pins once the jumper is turned.
+TEST(ThreeJumperDescription, NamesThePinsTheShuntCoversOnScreen)
+{
+    struct Case {
+        TOrientationType orientation;
+        TJumperState state;
+        const char* expected;
+    };
+    for (const Case& c : { Case { otUp, jsLeft, "JP1, 3-pin jumper, shunt on the left pins (96 bits)" },
+             Case { otUp, jsRight, "JP1, 3-pin jumper, shunt on the right pins (120 bits)" },
+             Case { otDown, jsLeft, "JP1, 3-pin jumper, shunt on the right pins (96 bits)" },
+             Case { otDown, jsRight, "JP1, 3-pin jumper, shunt on the left pins (120 bits)" },
+             Case { otLeft, jsLeft, "JP1, 3-pin jumper, shunt on the bottom pins (96 bits)" },
+             Case { otLeft, jsRight, "JP1, 3-pin jumper, shunt on the top pins (120 bits)" },
+             Case { otRight, jsLeft, "JP1, 3-pin jumper, shunt on the top pins (96 bits)" },
+             Case { otRight, jsRight, "JP1, 3-pin jumper, shunt on the bottom pins (120 bits)" },
+             Case { otUp, jsOpen, "JP1, 3-pin jumper, no shunt" } }) {
+        Host host;
+        auto* jumper = host.Add<TThreeJumper>();
+        jumper->SetAccessibleName("JP1");
+        jumper->SetStateCaption(jsLeft, "96 bits");
+        jumper->SetStateCaption(jsRight, "120 bits");
+        jumper->SetOrientation(c.orientation);
+        jumper->SetJumperState(c.state);
+        EXPECT_EQ(jumper->Describe().Name, c.expected);
+    }
+}
