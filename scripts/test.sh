@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Settings with its tests and runs them all: first a normal build,
-# then a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the Debian package made from it, then a build under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,6 +10,7 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+bash tests/package/check_package.sh build
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSETTINGS_SANITIZE=ON >/dev/null
