@@ -271,9 +271,7 @@ void TBoardHighlight::CMMouseLeave(TMessage& message)
     if (!m_lit)
         return;
     if (TPopupForm* popup = m_popup; popup && !m_held) {
-        TPoint pointer = CursorPos();
-        TPoint relative { pointer.X - popup->Left(), pointer.Y - popup->Top() };
-        if (Rect(0, 0, popup->Width(), popup->Height()).Contains(relative)) {
+        if (popup->FrameRect().Contains(CursorPos())) {
             popup->SetCloseOnLeave(true);
             HoldPopup();
         } else {
@@ -311,6 +309,7 @@ void TBoardHighlight::HoldPopup()
             member->m_held = true;
             member->CheckMenuItem(true);
             popup->BringToFront();
+            member->WatchPointer();
         }
     });
 }

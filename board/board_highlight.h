@@ -90,6 +90,9 @@ private:
     // Our group's item in the menu of our type, and its index there.
     TMenuItem* FindMenuItem(int* index) const;
     const char* TypeCaption() const;
+    // Asks the platform to watch the pointer while our popup is open and not
+    // held (Peek) or followed into (Followed).
+    void WatchPointer();
 
     TBitmap m_idleBitmap;
     TBitmap m_hotBitmap;

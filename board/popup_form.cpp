@@ -21,13 +21,11 @@ void TPopupForm::WndProc(TMessage& message)
             highlight->SetPopupActive(message.WParam != WA_INACTIVE, true);
         message.Result = 0;
         break;
-    case CM_MOUSELEAVE: {
-        TPoint pointer = CursorPos();
-        TPoint relative { pointer.X - Left(), pointer.Y - Top() };
-        if (m_closeOnLeave && !Rect(0, 0, Width(), Height()).Contains(relative))
+    case CM_MOUSELEAVE:
+        // The outer rectangle is the one the window manager really drew.
+        if (m_closeOnLeave && !FrameRect().Contains(CursorPos()))
             Close();
         break;
-    }
     default:
         TForm::WndProc(message);
         break;
@@ -40,6 +38,7 @@ void TBoardHighlight::ShowPopup()
         if (!popup->Visible())
             m_held = false;
         popup->BringToFront();
+        WatchPointer();
         return;
     }
     // Another member of the group may own the group's popup already.
@@ -148,17 +147,27 @@ void TBoardHighlight::ShowPopup()
     popup->SetBounds(left, top, popup->Width(), popup->Height());
 
     popup->Show();
+    WatchPointer();
     if (panel)
         panel->SetFocus();
     else
         done->SetFocus();
 }
 
+void TBoardHighlight::WatchPointer()
+{
+    // Peek and Followed close when the pointer goes; Held open does not.
+    if (TPopupForm* popup = m_popup)
+        popup->SetPointerWatch(popup->Visible() && (!m_held || popup->CloseOnLeave()));
+}
+
 void TBoardHighlight::PopupClosed(TObject*, TCloseAction&)
 {
     CheckMenuItem(false);
-    if (TPopupForm* popup = m_popup)
+    if (TPopupForm* popup = m_popup) {
         popup->SetCloseOnLeave(false);
+        popup->SetPointerWatch(false);
+    }
     ClearLit();
     ForEachGroupMember([](TBoardHighlight* member) { member->ClearLit(); });
 }

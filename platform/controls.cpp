@@ -946,6 +946,7 @@ void UpdateControlUnderPointer()
             if (alive)
                 SafeInvoke([&] { alive->Perform(CM_MOUSEENTER, 0, 0); });
         }
+        CheckPointerWatch();
         if (!g_trackAgain)
             break;
     }

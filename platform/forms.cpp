@@ -1,20 +1,25 @@
 #include "platform/forms.h"
 
 #include "platform/dialogs.h"
+#include "platform/display_session.h"
 #include "platform/menus.h"
 #include "platform/qt_bridge.h"
 #include "platform/stdctrls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 TApplication* Application = nullptr;
@@ -106,6 +111,9 @@ protected:
                     form->Deactivate();
             });
             break;
+        case QEvent::WindowStateChange:
+            SafeInvoke([this] { m_form->WindowStateChanged(); });
+            break;
         default:
             break;
         }
@@ -161,6 +169,8 @@ TForm::TForm(TComponent* owner)
 TForm::~TForm()
 {
     BeginDestroy();
+    if (m_pointerWatch)
+        SetPointerWatch(false);
     // Owned components go while the window still stands, as they may refer to it.
     DestroyComponents();
     if (Screen) {
@@ -224,6 +234,10 @@ void TForm::WindowResized(int clientWidth, int clientHeight)
     m_syncing = true;
     TControl::SetBounds(Left(), Top(), clientWidth + 2 * m.Border, clientHeight + m.Caption + m.Border + m_window->MenuHeight());
     m_syncing = false;
+    if (m_alignOnResize && m_windowState == wsNormal) {
+        m_alignOnResize = false;
+        AlignToWorkArea();
+    }
 }
 
 void TForm::WindowMoved(int left, int top)
@@ -296,28 +310,30 @@ void TForm::SetWindowState(TWindowState state)
     m_windowState = state;
     if (!m_window->isVisible())
         return;
-    if (state == wsMaximized)
+    if (state == wsMaximized) {
         m_window->showMaximized();
-    else if (state == wsMinimized)
+    } else if (state == wsMinimized) {
         m_window->showMinimized();
-    else
+    } else {
         m_window->showNormal();
+        AlignToWorkAreaWhenRestored();
+    }
 }
 
 void TForm::SetMenu(TMainMenu* menu)
 {
     if (menu == m_menu.Get())
         return;
-    int cw = ClientWidth(), ch = ClientHeight();
     m_menu = menu;
     if (menu)
         menu->AttachTo(m_window->EnsureMenuBar());
     else
         m_window->DropMenuBar();
-    // The client area keeps its size; the window grows by the menu bar.
-    SetClientSize(cw, ch);
+    // The outer size stays what the program set; the menu bar takes its
+    // height from the client area.
     m_syncing = false;
     SyncWindowGeometry();
+    ChildrenResized(m_lastClientWidth, m_lastClientHeight);
 }
 
 void TForm::PlaceOnFirstShow()
@@ -325,6 +341,10 @@ void TForm::PlaceOnFirstShow()
     if (m_shownBefore)
         return;
     m_shownBefore = true;
+    if (Align() == alClient && !Parent()) {
+        AlignToWorkArea();
+        return;
+    }
     switch (m_position) {
     case poScreenCenter:
     case poMainFormCenter:
@@ -344,6 +364,56 @@ void TForm::PlaceOnFirstShow()
     SyncWindowGeometry();
 }
 
+void TForm::AlignToWorkArea()
+{
+    TRect area = Screen->WorkAreaRect();
+    auto table = FrameMetrics(m_borderStyle);
+    // Once the window manager has framed the window, its real frame is known:
+    // size the client so that this frame, not the table's, fills the area.
+    int left = table.Border, top = table.Caption, right = table.Border, bottom = table.Border;
+    if (m_window->isVisible()) {
+        QRect frame = m_window->frameGeometry(), client = m_window->geometry();
+        if (frame != client) {
+            left = client.left() - frame.left();
+            top = client.top() - frame.top();
+            right = frame.right() - client.right();
+            bottom = frame.bottom() - client.bottom();
+        }
+    }
+    int clientWidth = area.Width() - left - right;
+    int clientHeight = area.Height() - top - bottom - m_window->MenuHeight();
+    SetBounds(area.Left, area.Top, clientWidth + 2 * table.Border,
+        clientHeight + table.Caption + table.Border + m_window->MenuHeight());
+    // The window may stand elsewhere even where our numbers did not change.
+    SyncWindowGeometry();
+}
+
+void TForm::WindowStateChanged()
+{
+    Qt::WindowStates state = m_window->windowState();
+    TWindowState now = (state & Qt::WindowMinimized) ? wsMinimized : (state & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+    if (now == m_windowState)
+        return;
+    m_windowState = now;
+    if (now == wsNormal)
+        AlignToWorkAreaWhenRestored();
+}
+
+void TForm::AlignToWorkAreaWhenRestored()
+{
+    if (Align() != alClient || Parent())
+        return;
+    AlignToWorkArea();
+    // The window system may put back the old normal geometry after telling
+    // us about the new state: align again when it does, but leave later
+    // sizes to the user.
+    m_alignOnResize = true;
+    QTimer::singleShot(1000, m_window, [form = TWeak<TForm>(this)] {
+        if (form)
+            form->m_alignOnResize = false;
+    });
+}
+
 void TForm::VisibleChanged()
 {
     if (Visible()) {
@@ -357,6 +427,7 @@ void TForm::VisibleChanged()
     } else {
         m_window->hide();
     }
+    UpdatePointerWatchTimer();
 }
 
 void TForm::CaptionChanged()
@@ -466,8 +537,26 @@ TApplication::TApplication(int& argc, char** argv)
     : TComponent(nullptr)
 {
     if (!QApplication::instance()) {
+        TDisplayChoice display = ChooseDisplay(DisplayEnvironmentFromProcess());
+        if (!display.Platform.empty())
+            setenv("QT_QPA_PLATFORM", display.Platform.c_str(), 1);
+        if (!display.Warning.empty())
+            std::fprintf(stderr, "%s\n", display.Warning.c_str());
+        if (!display.Error.empty())
+            std::fprintf(stderr, "%s\n", display.Error.c_str());
         QApplication::setStyle(QStyleFactory::create("Fusion"));
+        // Without the toolkit's Wayland plugin no box can be shown: what went
+        // to standard error must do.
+        if (!display.Error.empty()
+            && (!display.CanShowError
+                || QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms").entryList({ "*wayland*" }).isEmpty()))
+            std::exit(EXIT_FAILURE);
         m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
+        if (!display.Error.empty()) {
+            QMessageBox::critical(nullptr, QString::fromStdString(m_title), QString::fromStdString(display.Error));
+            m_qapp.reset();
+            std::exit(EXIT_FAILURE);
+        }
     }
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
@@ -549,6 +638,17 @@ int TScreen::Height() const
         return m_testHeight;
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 0;
+}
+
+TRect TScreen::WorkAreaRect() const
+{
+    if (m_testWidth || m_testHeight)
+        return Rect(0, 0, Width(), Height());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return Rect(0, 0, 0, 0);
+    QRect area = screen->availableGeometry();
+    return Bounds(area.x(), area.y(), area.width(), area.height());
 }
 
 TForm* TScreen::ActiveForm() const

@@ -29,6 +29,9 @@ struct TFrameMetrics {
 TFrameMetrics FrameMetrics(TFormBorderStyle style);
 // Height of a form's menu bar.
 constexpr int kMenuBarHeight = 20;
+constexpr int kPointerWatchInterval = 40;
+// Whether the pointer watch's timer runs.
+bool PointerWatchTicking();
 
 struct TSizeConstraints {
     int MinWidth { 0 };
@@ -63,6 +66,18 @@ public:
 
     TMainMenu* Menu() const { return m_menu; }
     void SetMenu(TMainMenu* menu);
+
+    // Where the form really stands on the screen, the window manager's frame
+    // included, while it is shown; its Left, Top, Width and Height otherwise.
+    TRect FrameRect() const;
+    // While set and the form is shown, the platform compares the real pointer
+    // with FrameRect after every pointer event and at least every
+    // kPointerWatchInterval milliseconds, and sends the form CM_MOUSELEAVE
+    // when the pointer goes out, however it went: over the window manager's
+    // frame, onto the desktop, into another window. No timer runs while no
+    // watched form is shown.
+    void SetPointerWatch(bool on);
+    bool PointerWatch() const { return m_pointerWatch; }
 
     // Brings the form to the front and gives it the focus.
     void BringToFront();
@@ -102,6 +117,12 @@ private:
     void WindowMoved(int left, int top);
     bool HandleDialogKey(int key);
     void UpdateWindowFlags();
+    // A top-level form aligned alClient fills the work area of its screen
+    // whenever it is in the normal state.
+    void AlignToWorkArea();
+    void AlignToWorkAreaWhenRestored();
+    void WindowStateChanged();
+    friend void CheckPointerWatch();
 
     FormWidget* m_window { nullptr };
     QWidget* m_client { nullptr };
@@ -115,6 +136,9 @@ private:
     TWeak<TButton> m_cancelButton;
     bool m_shownBefore { false };
     bool m_syncing { false };
+    bool m_alignOnResize { false };
+    bool m_pointerWatch { false };
+    bool m_pointerInside { false };
 };
 
 using TExceptionEvent = TEvent<void(TObject* sender, const std::exception& e)>;
@@ -168,6 +192,8 @@ public:
     DECLARE_CLASS_NAME(TScreen)
     int Width() const;
     int Height() const;
+    // The screen without the desktop's panels and docks.
+    TRect WorkAreaRect() const;
     // Every form of the program, in creation order.
     int FormCount() const { return static_cast<int>(m_forms.size()); }
     TForm* Forms(int index) const { return m_forms.at(index); }

@@ -51,3 +51,9 @@ void NotifyAccessibleChange(TControl* control);
 // Tells a listening tool that a windowless control now has the focus.
 void NotifyAccessibleFocus(TControl* control);
 void AccessibleControlGone(TControl* control);
+
+// Sends every watched form whose frame the pointer has just left its
+// CM_MOUSELEAVE; part of each round of pointer tracking.
+void CheckPointerWatch();
+// Starts or stops the pointer watch's timer as watched forms show and hide.
+void UpdatePointerWatchTimer();

@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev libjpeg-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox x11-apps x11-utils imagemagick poppler-utils
+  xvfb xauth xdotool openbox icewm wmctrl x11-apps x11-utils imagemagick poppler-utils
+  weston xwayland qt6-wayland
   fonts-wine fonts-dejavu-core
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
 )

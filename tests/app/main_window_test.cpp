@@ -138,3 +138,17 @@ TEST_F(MainWindow, ExitEndsTheProgramWithWindowsOpen)
     EXPECT_TRUE(Application->Terminated());
     Application->SetMainForm(nullptr);
 }
+
+TEST(MainWindowState, NormalStateFillsTheWorkAreaAndTheMenuTakesNoOuterHeight)
+{
+    TMainForm form(nullptr);
+    // The menu bar comes out of the client area, not on top of the set height.
+    EXPECT_EQ(form.Height(), 645);
+    EXPECT_EQ(form.Width(), 831);
+    form.Show();
+    Pump();
+    EXPECT_EQ(form.WindowState(), wsMaximized);
+    form.SetWindowState(wsNormal);
+    Pump();
+    EXPECT_EQ(form.FrameRect(), Screen->WorkAreaRect());
+}

@@ -219,6 +219,41 @@ TEST(BoardHighlight, LeavingIntoThePopupFollowsIt)
     EXPECT_FALSE(popup->CloseOnLeave());
 }
 
+TEST(BoardHighlight, PointerIsWatchedInPeekAndFollowedOnly)
+{
+    BoardWindow window;
+    auto* h = window.AddHighlight("&Watch", 10, 10);
+    window.ShowAndPaint();
+    h->Perform(CM_MOUSEENTER, 0, 0);
+    Pump();
+    TPopupForm* popup = h->Popup();
+    EXPECT_TRUE(popup->PointerWatch()) << "Peek";
+    h->Click();
+    EXPECT_FALSE(popup->PointerWatch()) << "Held open";
+    popup->Close();
+    EXPECT_FALSE(popup->PointerWatch()) << "Closed";
+    EXPECT_FALSE(PointerWatchTicking());
+
+    h->Perform(CM_MOUSEENTER, 0, 0);
+    Pump();
+    EXPECT_TRUE(popup->PointerWatch()) << "Peek again";
+    QCursor::setPos(popup->Left() + 20, popup->Top() + 30);
+    h->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(popup->PointerWatch()) << "Followed";
+    h->Click();
+    EXPECT_TRUE(popup->PointerWatch()) << "Followed, clicked again";
+
+    // The pointer goes out over the frame, where no event follows it.
+    TRect frame = popup->FrameRect();
+    QCursor::setPos(frame.Left, frame.Top + 40);
+    Pump();
+    EXPECT_TRUE(popup->Visible()) << "closed while the pointer was on the frame";
+    QCursor::setPos(frame.Left - 30, frame.Top + 40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->Visible(); }, 2000));
+    EXPECT_FALSE(h->Lit());
+    EXPECT_FALSE(PointerWatchTicking());
+}
+
 TEST(HighlightMenus, BuiltInControlOrderBeforeHelp)
 {
     BoardWindow window;

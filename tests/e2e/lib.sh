@@ -70,3 +70,28 @@ type_into_address_box() {
     xdotool key --delay 80 "$@"
     sleep 0.3
 }
+
+# Outer frame of a visible window, the window manager's decoration
+# included, as "x y w h".
+frame_of() {
+    local id extents
+    id="$(xdotool search --onlyvisible --name "^$1\$" | head -1)"
+    read -r x y w h <<<"$(client_of "$1")"
+    extents="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ')"
+    local l=0 r=0 t=0 b=0
+    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Moves the pointer in a straight line, a few pixels at a time, as a person
+# moving the mouse slowly does.
+slide() {
+    local x0=$1 y0=$2 x1=$3 y1=$4 step=${5:-3}
+    local dx=$((x1 - x0)) dy=$((y1 - y0))
+    local n=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / step))
+    [ "$n" -lt 1 ] && n=1
+    for i in $(seq 1 "$n"); do
+        xdotool mousemove "$((x0 + dx * i / n))" "$((y0 + dy * i / n))"
+        sleep 0.02
+    done
+}

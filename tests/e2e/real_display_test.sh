@@ -65,6 +65,50 @@ xdotool mousemove "$((wx + ww + 150))" "$((wy + wh / 2))"
 wait_window "IRQ Level" gone || fail "the window stayed open after the pointer left it"
 pass "a window followed into stays until the pointer leaves it"
 
+# A followed window closes however the pointer leaves it, slowly too: over
+# the window manager's frame, where no event of ours follows the pointer.
+# Each route starts at the middle of the window's client area and ends on
+# the main window.
+follow_irq() {
+    xdotool mousemove "$irq_x" "$((irq_y - 60))"
+    sleep 0.3
+    xdotool mousemove "$irq_x" "$irq_y"
+    wait_window "IRQ Level" || fail "hovering an IRQ circle did not open its window"
+    read -r wx wy ww wh <<<"$(client_of "IRQ Level")"
+    read -r fx fy fw fh <<<"$(frame_of "IRQ Level")"
+    mx=$((wx + ww / 2)); my=$((wy + wh / 2))
+    xdotool mousemove "$mx" "$((wy + wh - 60))"
+    sleep 0.3
+    xdotool mousemove "$mx" "$my"
+    sleep 0.3
+    wait_window "IRQ Level" || fail "the window closed when the pointer moved into it"
+}
+leave_by() {
+    local route="$1"; shift
+    follow_irq
+    "$@"
+    wait_window "IRQ Level" gone || fail "the followed window stayed open after the pointer left it $route"
+    pass "a followed window closes when the pointer leaves it $route"
+}
+# Rests on the frame first: the window must stay open there.
+over_frame_then() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.5
+    wait_window "IRQ Level" || fail "the window closed while the pointer was on its frame at $1,$2"
+    slide "$1" "$2" "$3" "$4" 2
+}
+# The routes read the window's place, known only once it is followed.
+through_title_bar() { slide "$mx" "$my" "$mx" "$((fy - 20))" 2; }
+onto_title_bar_and_off() { over_frame_then "$mx" "$((fy + (wy - fy) / 2))" "$mx" "$((fy - 20))"; }
+onto_left_edge_and_off() { over_frame_then "$fx" "$my" "$((fx - 20))" "$my"; }
+across_bottom_edge() { xdotool mousemove "$mx" "$((wy + wh - 4))"; slide "$mx" "$((wy + wh - 4))" "$mx" "$((fy + fh + 6))" 1; }
+across_right_edge() { xdotool mousemove "$((wx + ww - 4))" "$my"; slide "$((wx + ww - 4))" "$my" "$((fx + fw + 6))" "$my" 1; }
+leave_by "up through the title bar" through_title_bar
+leave_by "onto the title bar and off it" onto_title_bar_and_off
+leave_by "onto the left edge and off it" onto_left_edge_and_off
+leave_by "slowly across the bottom edge" across_bottom_edge
+leave_by "slowly across the right edge" across_right_edge
+
 # Base Address: type 2f8 and Enter; the switches show 2F8.
 wait_window "Base Address" || fail "the Base Address window is not open"
 # Let the window manager settle the focus after the last window closed.
@@ -120,8 +164,62 @@ xdotool key Return
 wait_window "Instructions for Settings utility" || fail "Help, How to use this program did not show the help window"
 pass "the Help menu shows the support and help windows"
 
-# File, Exit ends the program with all these windows open.
 wait_window "IRQ Level" || fail "the IRQ Level window closed on its own"
+
+# Restored from maximized, the main window fills the screen's work area.
+main_id="$(xdotool search --onlyvisible --name '^Setup$' | head -1)"
+wmctrl -i -r "$main_id" -b remove,maximized_vert,maximized_horz
+work_area="$(xprop -root _NET_WORKAREA | grep -o '[0-9, ]*$' | tr -d ' ' | cut -d, -f1-4 | tr , ' ')"
+fills_work_area() { [ "$(frame_of Setup)" = "$work_area" ]; }
+restored=0
+for _ in $(seq 1 30); do fills_work_area && { restored=1; break; }; sleep 0.1; done
+[ "$restored" = 1 ] || fail "restored, the main window's frame is $(frame_of Setup), not the work area $work_area"
+pass "restored from maximized, the main window fills the work area"
+
+# With the main window made narrower, the desktop shows on the right. The
+# Bit Width window, moved there, is left onto the desktop and off the screen.
+xdotool windowsize "$main_id" 760 700
+sleep 1
+read -r sx sy sw sh <<<"$(client_of Setup)"
+bits_x=$((sx + (sw + 8 - 600) / 2 + 503 + 11))
+bits_y=$((sy + menu + (sh - menu + 47 - 207) / 2 + 6))
+hover_bits() {
+    xdotool mousemove "$bits_x" "$((bits_y + 60))"
+    sleep 0.3
+    xdotool mousemove "$bits_x" "$bits_y"
+    wait_window "Bit Width" || fail "hovering the Bit Width circle did not open its window"
+}
+hover_bits
+xdotool mousemove "$bits_x" "$bits_y" click 1
+sleep 0.3
+xdotool windowmove "$(xdotool search --onlyvisible --name '^Bit Width$' | head -1)" 1000 150
+sleep 0.5
+read -r wx wy ww wh <<<"$(client_of "Bit Width")"
+xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1
+wait_window "Bit Width" gone || fail "Done did not close the Bit Width window"
+follow_bits() {
+    hover_bits
+    read -r wx wy ww wh <<<"$(client_of "Bit Width")"
+    read -r fx fy fw fh <<<"$(frame_of "Bit Width")"
+    [ "$fx" -gt $((sx + sw + 20)) ] || fail "the Bit Width window did not open where it was moved to"
+    mx=$((wx + ww / 2)); my=$((wy + wh / 2))
+    xdotool mousemove "$mx" "$my"
+    sleep 0.3
+    wait_window "Bit Width" || fail "the Bit Width window closed when the pointer moved into it"
+}
+leave_bits_by() {
+    follow_bits
+    "$2"
+    wait_window "Bit Width" gone || fail "the followed window stayed open after the pointer left it $1"
+    pass "a followed window closes when the pointer leaves it $1"
+}
+right_onto_desktop() { xdotool mousemove "$((wx + ww - 4))" "$my"; slide "$((wx + ww - 4))" "$my" "$((fx + fw + 6))" "$my" 1; }
+off_the_screen() { slide "$mx" "$my" "$((mx + 5000))" "$my" 40; }
+leave_bits_by "slowly across the right edge onto the desktop" right_onto_desktop
+leave_bits_by "up through the title bar onto the desktop" through_title_bar
+leave_bits_by "towards a point off the screen" off_the_screen
+
+# File, Exit ends the program with all these windows open.
 xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
 xdotool key alt+f
 sleep 0.3

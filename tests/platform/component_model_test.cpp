@@ -220,9 +220,10 @@ TEST(Forms, OuterAndClientSizesFollowTheFrameTable)
     EXPECT_EQ(form.Height(), 177 + m.Caption + m.Border);
     TMainMenu menu(&form);
     form.SetMenu(&menu);
-    // The menu bar takes room from the outer size, not from the client area.
-    EXPECT_EQ(form.ClientHeight(), 177);
-    EXPECT_EQ(form.Height(), 177 + m.Caption + m.Border + kMenuBarHeight);
+    // The outer size stays what the program set; the menu bar comes out of
+    // the client area.
+    EXPECT_EQ(form.Height(), 177 + m.Caption + m.Border);
+    EXPECT_EQ(form.ClientHeight(), 177 - kMenuBarHeight);
     form.Constraints().MinWidth = 300;
     form.ApplyConstraints();
     form.SetBounds(0, 0, 100, 100);
