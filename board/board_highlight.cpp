@@ -66,7 +66,9 @@ std::string MakeIdentifier(std::string s)
 
 void ShadeEllipse(TBitmap& bitmap, bool hot, TColor color, float opacity)
 {
-    const int width = bitmap.Width(), height = bitmap.Height();
+    // Shaded at the bitmap's own resolution, so the ring is as fine as the
+    // device it is shown on.
+    const int width = bitmap.PixelWidth(), height = bitmap.PixelHeight();
     if (width < 2 || height < 2)
         return;
     const float sx = 2.0f / static_cast<float>(width - 1);
@@ -201,6 +203,9 @@ void TBoardHighlight::Paint()
     if (!m_prepared) {
         Prepare();
         m_prepared = true;
+    } else if (m_idleBitmap.Scale() != Canvas().Scale()) {
+        // The window went to a screen of another pixel ratio.
+        RenderBitmaps();
     }
     const TBitmap* bitmap = &m_idleBitmap;
     if (m_popupActive && m_lit)
@@ -231,6 +236,7 @@ void TBoardHighlight::RenderBitmaps()
     };
     for (Pass pass : { Pass { m_idleBitmap, m_idleOpacity, false }, Pass { m_hotBitmap, m_hotOpacity, true },
              Pass { m_litBitmap, m_litOpacity, false } }) {
+        pass.bitmap.SetScale(Canvas().Scale());
         pass.bitmap.SetSize(Width(), Height());
         // What the parent painted beneath us in this pass becomes the background for good.
         pass.bitmap.Canvas().CopyRect(area, Canvas(), area);

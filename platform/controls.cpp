@@ -330,7 +330,7 @@ void TGraphicControl::PaintOn(const TCanvas& surface)
         std::min(Width(), parentClip.Right - Left()), std::min(Height(), parentClip.Bottom - Top()) };
     if (clip.IsEmpty())
         return;
-    m_canvas = TCanvas(surface.Target(), origin, clip);
+    m_canvas = TCanvas(surface.Target(), origin, clip, surface.Scale());
     m_canvas.Font = Font();
     m_canvas.Brush.Color = Color();
     Paint();
@@ -662,21 +662,27 @@ void TWinControl::RepaintRect(const TRect& r)
         w->repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
-const QImage& TWinControl::PaintBuffer(const TRect&)
+const QImage& TWinControl::PaintBuffer(const TRect& area)
 {
-    int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
-    if (!m_buffer || m_buffer->width() != w || m_buffer->height() != h)
-        m_buffer = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+    return PaintBuffer(area, m_widget ? m_widget->devicePixelRatioF() : 1.0);
+}
+
+const QImage& TWinControl::PaintBuffer(const TRect&, double scale)
+{
+    const int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
+    const int pw = std::max(1, ToDevicePixels(w, scale)), ph = std::max(1, ToDevicePixels(h, scale));
+    if (!m_buffer || m_buffer->width() != pw || m_buffer->height() != ph)
+        m_buffer = std::make_unique<QImage>(pw, ph, QImage::Format_RGB32);
     // Children may move or vanish while painting; keep them alive by weak reference.
     std::vector<TWeak<TControl>> children(m_controls.begin(), m_controls.end());
     TRect whole = Rect(0, 0, w, h);
-    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole);
+    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole, scale);
     m_canvas.Font = Font();
     Paint();
     for (auto& child : children) {
         auto* graphic = dynamic_cast<TGraphicControl*>(child.Get());
         if (graphic && graphic->Visible() && graphic->Parent() == this)
-            graphic->PaintOn(TCanvas(m_buffer.get(), { 0, 0 }, whole));
+            graphic->PaintOn(TCanvas(m_buffer.get(), { 0, 0 }, whole, scale));
     }
     m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole);
     PaintFocusMark();
@@ -700,8 +706,13 @@ void BufferedWidget::paintEvent(QPaintEvent* event)
     const QRect before = geometry();
     SafeInvoke([&] {
         const QImage& buffer = m_control->PaintBuffer(Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+        // The buffer holds device pixels at this window's ratio; a view that
+        // says so (sharing the pixels) reaches the screen pixel for pixel.
+        QImage view(buffer.constBits(), buffer.width(), buffer.height(), buffer.bytesPerLine(), buffer.format());
+        view.setDevicePixelRatio(devicePixelRatioF());
         QPainter painter(this);
-        painter.drawImage(area, buffer, area);
+        painter.setClipRect(area);
+        painter.drawImage(QPoint(0, 0), view);
     });
     // A control may move itself while it paints (the board image centres
     // itself); the toolkit drops what it would repaint during a paint, so ask

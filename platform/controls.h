@@ -277,8 +277,11 @@ public:
     // The widget child controls are placed on (a form's client area).
     QWidget* ClientHandle() const { return ClientWidget(); }
     static TWinControl* FromHandle(const QWidget* widget);
-    // Paints the back buffer for the given client rectangle and returns it.
+    // Paints the back buffer for the given client rectangle and returns it:
+    // at the window's device pixel ratio, or at the scale asked for (device
+    // pixels per logical pixel, for surfaces finer than the screen).
     const QImage& PaintBuffer(const TRect& area);
+    const QImage& PaintBuffer(const TRect& area, double scale);
 
 protected:
     void AccessibleNameChanged() override;

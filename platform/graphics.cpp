@@ -55,6 +55,14 @@ int RoundHalfEven(double value)
     return static_cast<int>(rounded);
 }
 
+int ToDevicePixels(int value, double scale)
+{
+    if (scale == 1.0)
+        return value;
+    const double device = std::floor(double(value) * scale + 0.5);
+    return int(std::clamp(device, double(INT_MIN), double(INT_MAX)));
+}
+
 // --- Fonts ------------------------------------------------------------------
 
 namespace {
@@ -89,11 +97,46 @@ void RegisterInterfaceFonts()
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
 }
 
-// Canvas text is never anti-aliased, so pictures come out the same on every
-// machine and text pixels are exactly the font colour.
-QFont CanvasFont(const TFont& font)
+// The face that draws a family at a scale. Some classic faces exist only as
+// bitmaps at a few pixel sizes. At scale 1, where the pictures were made with
+// them, they serve as they are; at any other scale the toolkit would draw
+// their glyphs at the bitmap's own size on a scaled advance ("N e x t"), so a
+// scalable face of the same kind stands in.
+QString FamilyFor(const std::string& name, double scale)
 {
-    QFont result = ToQFont(font);
+    RegisterInterfaceFonts();
+    const QString family = QString::fromStdString(name);
+    const QString fallback = QStringLiteral("DejaVu Sans");
+    if (!QFontDatabase::hasFamily(family))
+        return fallback;
+    if (scale == 1.0 || QFontDatabase::isSmoothlyScalable(family))
+        return family;
+    if (QFontDatabase::isFixedPitch(family))
+        return QStringLiteral("DejaVu Sans Mono");
+    const QString standIn = QStringLiteral("Tahoma");
+    return QFontDatabase::hasFamily(standIn) ? standIn : fallback;
+}
+
+// The face is chosen for the scale it will be drawn at; the pixel size is
+// multiplied by sizeScale (1 where the toolkit scales it itself).
+QFont MakeFont(const TFont& font, double faceScale, double sizeScale)
+{
+    QFont result(FamilyFor(font.Name(), faceScale));
+    const int pixels = font.Height() != 0 ? std::abs(font.Height()) : kDefaultFontPixels;
+    result.setPixelSize(std::max(1, ToDevicePixels(pixels, sizeScale)));
+    result.setBold(font.Style() & fsBold);
+    result.setItalic(font.Style() & fsItalic);
+    result.setUnderline(font.Style() & fsUnderline);
+    result.setStrikeOut(font.Style() & fsStrikeOut);
+    return result;
+}
+
+// Canvas text is never anti-aliased, so pictures come out the same on every
+// machine and text pixels are exactly the font colour. It is set at the
+// canvas's device size.
+QFont CanvasFont(const TFont& font, double scale)
+{
+    QFont result = MakeFont(font, scale, scale);
     result.setStyleStrategy(QFont::NoAntialias);
     return result;
 }
@@ -106,17 +149,12 @@ int TFont::Size() const { return -MulDiv(m_height, 72, kPixelsPerInch); }
 
 void TFont::SetSize(int points) { m_height = -MulDiv(points, kPixelsPerInch, 72); }
 
+// Toolkit widgets are given logical pixel sizes and scale them by the
+// screen's ratio themselves; the face suits the largest ratio in use.
 QFont ToQFont(const TFont& font)
 {
-    RegisterInterfaceFonts();
-    const QString family = QString::fromStdString(font.Name());
-    QFont result(QFontDatabase::hasFamily(family) ? family : QStringLiteral("DejaVu Sans"));
-    result.setPixelSize(font.Height() != 0 ? std::abs(font.Height()) : kDefaultFontPixels);
-    result.setBold(font.Style() & fsBold);
-    result.setItalic(font.Style() & fsItalic);
-    result.setUnderline(font.Style() & fsUnderline);
-    result.setStrikeOut(font.Style() & fsStrikeOut);
-    return result;
+    const double ratio = HaveGui() ? qGuiApp->devicePixelRatio() : 1.0;
+    return MakeFont(font, ratio, 1.0);
 }
 
 // --- Canvas -----------------------------------------------------------------
@@ -141,35 +179,50 @@ TRect Intersect(const TRect& a, const TRect& b)
         std::min(a.Bottom, b.Bottom) };
 }
 
-// The target image as one drawing call sees it: the clip is in canvas
-// coordinates and already lies inside the image.
+// The target image as one drawing call sees it. Shapes arrive in the canvas's
+// logical coordinates and are worked in the image's device pixels; the clip
+// already lies inside the image.
 struct Surface {
     QImage* image { nullptr };
+    double scale { 1.0 };
     int64_t originX { 0 };
     int64_t originY { 0 };
-    TRect clip;
+    TRect deviceClip;
 
-    bool Usable() const { return image && !clip.IsEmpty(); }
-    QRgb* Row(int64_t y) const { return reinterpret_cast<QRgb*>(image->scanLine(int(y + originY))); }
-    QRect DeviceRect(const TRect& r) const
+    bool Usable() const { return image && !deviceClip.IsEmpty(); }
+    QRgb* Row(int64_t y) const { return reinterpret_cast<QRgb*>(image->scanLine(int(y))); }
+    int64_t DeviceX(int64_t x) const { return Device(x + originX); }
+    int64_t DeviceY(int64_t y) const { return Device(y + originY); }
+    int64_t Device(int64_t v) const
     {
-        return QRect(int(r.Left + originX), int(r.Top + originY), r.Width(), r.Height());
+        if (scale == 1.0)
+            return v;
+        return int64_t(std::floor(double(v) * scale + 0.5));
     }
+    // A logical rectangle of the canvas as device pixels of the image.
+    TRect ToDevice(const TRect& r) const
+    {
+        return { int(DeviceX(r.Left)), int(DeviceY(r.Top)), int(DeviceX(r.Right)), int(DeviceY(r.Bottom)) };
+    }
+    QRect DeviceRect(const TRect& r) const { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+    // A pen one logical pixel wide, in device pixels.
+    int64_t PenWidth() const { return std::max<int64_t>(1, Device(1) - Device(0)); }
 
-    // Sets x0 <= x < x1 of row y, cut to the clip.
+    // Sets x0 <= x < x1 of device row y, cut to the clip.
     void Span(int64_t y, int64_t x0, int64_t x1, QRgb color) const
     {
-        if (y < clip.Top || y >= clip.Bottom)
+        if (y < deviceClip.Top || y >= deviceClip.Bottom)
             return;
-        x0 = std::max<int64_t>(x0, clip.Left);
-        x1 = std::min<int64_t>(x1, clip.Right);
+        x0 = std::max<int64_t>(x0, deviceClip.Left);
+        x1 = std::min<int64_t>(x1, deviceClip.Right);
         if (x0 >= x1)
             return;
-        std::fill_n(Row(y) + (x0 + originX), x1 - x0, color);
+        std::fill_n(Row(y) + x0, x1 - x0, color);
     }
+    // Fills a rectangle of device pixels.
     void Fill(const TRect& r, QRgb color) const
     {
-        const TRect box = Intersect(r, clip);
+        const TRect box = Intersect(r, deviceClip);
         for (int y = box.Top; y < box.Bottom; ++y)
             Span(y, box.Left, box.Right, color);
     }
@@ -182,9 +235,12 @@ Surface SurfaceOf(const TCanvas& canvas)
     if (!image || image->isNull() || !HasPixelLayout(image->format()))
         return s;
     s.image = image;
+    s.scale = canvas.Scale();
     s.originX = canvas.Origin().X;
     s.originY = canvas.Origin().Y;
-    s.clip = canvas.ClipRect();
+    s.deviceClip = Intersect(s.ToDevice(canvas.ClipRect()), Rect(0, 0, image->width(), image->height()));
+    if (s.deviceClip.IsEmpty())
+        s.deviceClip = {};
     return s;
 }
 
@@ -251,17 +307,17 @@ struct RoundedBox {
     }
 };
 
-// Paints a shape given row by row: the pen takes the pixels that touch the
-// outside on one of their four sides, the brush the rest; without a pen the
-// brush fills the whole shape.
+// Paints a shape given row by row in device pixels: the pen takes the pixels
+// that lie within `pen` steps of the outside straight up, down, left or
+// right, the brush the rest; without a pen the brush fills the whole shape.
 template <typename Shape>
-void PaintShape(const Surface& s, const Shape& shape, int64_t top, int64_t bottom, bool pen, QRgb penColor,
+void PaintShape(const Surface& s, const Shape& shape, int64_t top, int64_t bottom, int64_t pen, QRgb penColor,
     bool brush, QRgb brushColor)
 {
     if (!pen && !brush)
         return;
-    const int64_t first = std::max<int64_t>(top, s.clip.Top);
-    const int64_t last = std::min<int64_t>(bottom, s.clip.Bottom);
+    const int64_t first = std::max<int64_t>(top, s.deviceClip.Top);
+    const int64_t last = std::min<int64_t>(bottom, s.deviceClip.Bottom);
     for (int64_t y = first; y < last; ++y) {
         const RowSpan row = shape.Row(y);
         if (row.Empty())
@@ -270,19 +326,24 @@ void PaintShape(const Surface& s, const Shape& shape, int64_t top, int64_t botto
             s.Span(y, row.left, row.right, brushColor);
             continue;
         }
-        const RowSpan above = y > top ? shape.Row(y - 1) : RowSpan {};
-        const RowSpan below = y + 1 < bottom ? shape.Row(y + 1) : RowSpan {};
-        const int64_t innerLeft = std::max({ row.left + 1, above.left, below.left });
-        const int64_t innerRight = std::min({ row.right - 1, above.right, below.right });
+        int64_t innerLeft = row.left + pen;
+        int64_t innerRight = row.right - pen;
+        for (int64_t k = 1; k <= pen && innerLeft < innerRight; ++k) {
+            const RowSpan above = y - k >= top ? shape.Row(y - k) : RowSpan {};
+            const RowSpan below = y + k < bottom ? shape.Row(y + k) : RowSpan {};
+            if (above.Empty() || below.Empty()) {
+                innerLeft = innerRight;
+                break;
+            }
+            innerLeft = std::max({ innerLeft, above.left, below.left });
+            innerRight = std::min({ innerRight, above.right, below.right });
+        }
         if (innerLeft >= innerRight) {
-            if (pen)
-                s.Span(y, row.left, row.right, penColor);
+            s.Span(y, row.left, row.right, penColor);
             continue;
         }
-        if (pen) {
-            s.Span(y, row.left, innerLeft, penColor);
-            s.Span(y, innerRight, row.right, penColor);
-        }
+        s.Span(y, row.left, innerLeft, penColor);
+        s.Span(y, innerRight, row.right, penColor);
         if (brush)
             s.Span(y, innerLeft, innerRight, brushColor);
     }
@@ -296,14 +357,15 @@ void Normalize(int& x1, int& y1, int& x2, int& y2)
         std::swap(y1, y2);
 }
 
-// Dashes follow the outline clockwise from the top-left corner.
+// Dashes follow the outline clockwise from the top-left corner, a logical
+// pixel at a time.
 void PaintBrokenOutline(const Surface& s, int x1, int y1, int x2, int y2, TPenStyle style, QRgb color)
 {
     const int on = style == psDot ? 1 : 3;
     int64_t step = 0;
     auto plot = [&](int64_t x, int64_t y) {
         if ((step++ / on) % 2 == 0)
-            s.Span(y, x, x + 1, color);
+            s.Fill(s.ToDevice(Bounds(int(x), int(y), 1, 1)), color);
     };
     for (int64_t x = x1; x < x2; ++x)
         plot(x, y1);
@@ -323,16 +385,40 @@ QImage PixelsOf(const QImage& image)
     return HasPixelLayout(image.format()) ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
-// Copies source pixels into dest (canvas coordinates) by nearest neighbour,
-// which for equal sizes is an exact copy of all four bytes. Source pixels
-// outside the source image, and with withKey those of the key colour, leave
-// the destination as it was.
+// A transparent graphic's key: the colour of its bottom-left pixel.
+QRgb KeyOf(const QImage& pixels)
+{
+    return reinterpret_cast<const QRgb*>(pixels.constScanLine(pixels.height() - 1))[0] & 0xFFFFFF;
+}
+
+// A graphic's pixels ready to be filtered: made opaque (the fourth byte may
+// hold anything), and the key colour of a transparent graphic fully
+// transparent, so that filtering blends only real pixels.
+QImage BlendablePixels(const TGraphic& graphic)
+{
+    const QImage pixels = PixelsOf(*graphic.Image());
+    const bool withKey = graphic.Transparent();
+    const QRgb key = KeyOf(pixels);
+    QImage opaque(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            out[x] = withKey && (in[x] & 0xFFFFFF) == key ? 0 : in[x] | 0xFF000000u;
+    }
+    return opaque;
+}
+
+// Copies source pixels into dest (device pixels of the target) by nearest
+// neighbour, which for equal sizes is an exact copy of all four bytes. Source
+// pixels outside the source image, and with withKey those of the key colour,
+// leave the destination as it was.
 void CopyPixels(const Surface& s, const TRect& dest, const QImage& source, const TRect& from, bool withKey = false,
     QRgb key = 0)
 {
     if (!s.Usable() || dest.IsEmpty() || from.IsEmpty() || source.isNull())
         return;
-    const TRect box = Intersect(dest, s.clip);
+    const TRect box = Intersect(dest, s.deviceClip);
     if (box.IsEmpty())
         return;
     // A target with an alpha channel must stay opaque whatever the fourth
@@ -345,7 +431,7 @@ void CopyPixels(const Surface& s, const TRect& dest, const QImage& source, const
         if (sy < 0 || sy >= source.height())
             continue;
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(int(sy)));
-        QRgb* out = s.Row(y) + s.originX;
+        QRgb* out = s.Row(y);
         if (sameSize && !withKey && !opaque) {
             const int64_t shift = from.Left - dest.Left;
             const int64_t x0 = std::max<int64_t>(box.Left, -shift);
@@ -368,10 +454,11 @@ void CopyPixels(const Surface& s, const TRect& dest, const QImage& source, const
 
 } // namespace
 
-TCanvas::TCanvas(QImage* target, TPoint origin, TRect clip)
+TCanvas::TCanvas(QImage* target, TPoint origin, TRect clip, double scale)
     : m_target(target)
     , m_origin(origin)
     , m_clip(clip)
+    , m_scale(scale > 0 ? scale : 1.0)
 {
     if (m_target && !m_target->isNull() && !HasPixelLayout(m_target->format()))
         m_target->convertTo(QImage::Format_RGB32);
@@ -381,7 +468,10 @@ TRect TCanvas::ClipRect() const
 {
     if (!m_target || m_target->isNull())
         return {};
-    const TRect image = Bounds(-m_origin.X, -m_origin.Y, m_target->width(), m_target->height());
+    // The logical pixels that reach the image, even in part.
+    const int width = int(std::ceil(m_target->width() / m_scale));
+    const int height = int(std::ceil(m_target->height() / m_scale));
+    const TRect image = Bounds(-m_origin.X, -m_origin.Y, width, height);
     const TRect clip = Intersect(m_clip, image);
     return clip.IsEmpty() ? TRect {} : clip;
 }
@@ -392,11 +482,27 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (!s.Usable())
         return;
     Normalize(x1, y1, x2, y2);
-    const bool broken = Pen.Style == psDash || Pen.Style == psDot;
-    const RoundedBox box { x1, y1, x2, y2, 0, 0 };
-    PaintShape(s, box, y1, y2, Pen.Style == psSolid, ToQRgb(Pen.Color), Brush.Style != bsClear,
-        ToQRgb(Brush.Color));
-    if (broken && x1 < x2 && y1 < y2)
+    if (x1 == x2 || y1 == y2)
+        return;
+    // The outline is the outermost logical pixel all round, so that what is
+    // drawn inside it at whole logical pixels meets it on the device too.
+    const TRect outer = s.ToDevice(Rect(x1, y1, x2, y2));
+    const TRect inner = s.ToDevice(Rect(x1 + 1, y1 + 1, x2 - 1, y2 - 1));
+    const bool pen = Pen.Style == psSolid;
+    if (Brush.Style != bsClear)
+        s.Fill(pen ? inner : outer, ToQRgb(Brush.Color));
+    if (pen) {
+        const QRgb color = ToQRgb(Pen.Color);
+        if (inner.IsEmpty()) {
+            s.Fill(outer, color);
+        } else {
+            s.Fill(Rect(outer.Left, outer.Top, outer.Right, inner.Top), color);
+            s.Fill(Rect(outer.Left, inner.Bottom, outer.Right, outer.Bottom), color);
+            s.Fill(Rect(outer.Left, inner.Top, inner.Left, inner.Bottom), color);
+            s.Fill(Rect(inner.Right, inner.Top, outer.Right, inner.Bottom), color);
+        }
+    }
+    if (Pen.Style == psDash || Pen.Style == psDot)
         PaintBrokenOutline(s, x1, y1, x2, y2, Pen.Style, ToQRgb(Pen.Color));
 }
 
@@ -406,10 +512,15 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h)
     if (!s.Usable())
         return;
     Normalize(x1, y1, x2, y2);
-    const RoundedBox box { x1, y1, x2, y2, std::clamp<int64_t>(w, 0, int64_t(x2) - x1),
-        std::clamp<int64_t>(h, 0, int64_t(y2) - y1) };
-    PaintShape(s, box, y1, y2, Pen.Style != psClear, ToQRgb(Pen.Color), Brush.Style != bsClear,
-        ToQRgb(Brush.Color));
+    const TRect box = s.ToDevice(Rect(x1, y1, x2, y2));
+    const int64_t cornerW = std::clamp<int64_t>(w, 0, int64_t(x2) - x1);
+    const int64_t cornerH = std::clamp<int64_t>(h, 0, int64_t(y2) - y1);
+    // The corners keep their share of the box on the device.
+    const RoundedBox shape { box.Left, box.Top, box.Right, box.Bottom,
+        cornerW == int64_t(x2) - x1 ? box.Width() : s.Device(cornerW),
+        cornerH == int64_t(y2) - y1 ? box.Height() : s.Device(cornerH) };
+    PaintShape(s, shape, box.Top, box.Bottom, Pen.Style != psClear ? s.PenWidth() : 0, ToQRgb(Pen.Color),
+        Brush.Style != bsClear, ToQRgb(Brush.Color));
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
@@ -439,8 +550,26 @@ void TCanvas::FillRect(const TRect& r)
     // clear for text still expects FillRect to paint.
     const Surface s = SurfaceOf(*this);
     if (s.Usable())
-        s.Fill(r, ToQRgb(Brush.Color));
+        s.Fill(s.ToDevice(r), ToQRgb(Brush.Color));
 }
+
+namespace {
+
+// Text as it is set on the device, measured back in logical pixels.
+struct TextExtent {
+    int width { 0 };
+    int height { 0 };
+};
+
+TextExtent MeasureText(const TFont& font, double scale, const QString& string)
+{
+    const QFontMetrics metrics(CanvasFont(font, scale));
+    if (scale == 1.0)
+        return { metrics.horizontalAdvance(string), metrics.height() };
+    return { int(std::ceil(metrics.horizontalAdvance(string) / scale)), int(std::ceil(metrics.height() / scale)) };
+}
+
+} // namespace
 
 void TCanvas::TextOut(int x, int y, std::string_view text)
 {
@@ -448,43 +577,44 @@ void TCanvas::TextOut(int x, int y, std::string_view text)
     if (!s.Usable() || !HaveGui() || text.empty())
         return;
     const QString string = FromUtf8(text);
-    const QFont font = CanvasFont(Font);
+    const QFont font = CanvasFont(Font, m_scale);
     const QFontMetrics metrics(font);
-    if (Brush.Style == bsSolid)
-        s.Fill(Bounds(x, y, metrics.horizontalAdvance(string), metrics.height()), ToQRgb(Brush.Color));
+    if (Brush.Style == bsSolid) {
+        const TextExtent extent = MeasureText(Font, m_scale, string);
+        s.Fill(s.ToDevice(Bounds(x, y, extent.width, extent.height)), ToQRgb(Brush.Color));
+    }
     QPainter painter(s.image);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setClipRect(s.DeviceRect(s.clip));
+    painter.setClipRect(s.DeviceRect(s.deviceClip));
     painter.setFont(font);
     painter.setPen(QColor(ToQRgb(Font.Color())));
-    painter.drawText(QPoint(int(x + s.originX), int(y + s.originY + metrics.ascent())), string);
+    painter.drawText(QPoint(int(s.DeviceX(x)), int(s.DeviceY(y) + metrics.ascent())), string);
 }
 
 int TCanvas::TextWidth(std::string_view text) const
 {
     if (!HaveGui())
         return 0;
-    return QFontMetrics(CanvasFont(Font)).horizontalAdvance(FromUtf8(text));
+    return MeasureText(Font, m_scale, FromUtf8(text)).width;
 }
 
 int TCanvas::TextHeight(std::string_view) const
 {
     if (!HaveGui())
         return 0;
-    return QFontMetrics(CanvasFont(Font)).height();
+    return MeasureText(Font, m_scale, QString()).height;
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect)
 {
-    const QImage* image = source.Target();
-    if (!image || image->isNull() || !HasPixelLayout(image->format()))
+    const Surface from = SurfaceOf(source);
+    if (!from.image)
         return;
     // A shallow copy: when source and destination share the image, writing
     // detaches the destination and the source pixels stay as they were.
-    const QImage pixels = *image;
-    const TRect from = Rect(sourceRect.Left + source.Origin().X, sourceRect.Top + source.Origin().Y,
-        sourceRect.Right + source.Origin().X, sourceRect.Bottom + source.Origin().Y);
-    CopyPixels(SurfaceOf(*this), dest, pixels, from);
+    const QImage pixels = *from.image;
+    const Surface to = SurfaceOf(*this);
+    CopyPixels(to, to.ToDevice(dest), pixels, from.ToDevice(sourceRect));
 }
 
 void TCanvas::Draw(int x, int y, const TGraphic& graphic)
@@ -498,34 +628,34 @@ void TCanvas::StretchDraw(const TRect& dest, const TGraphic& graphic)
     const QImage* image = graphic.Image();
     if (!s.Usable() || !image || image->isNull() || dest.IsEmpty())
         return;
-    const QImage pixels = PixelsOf(*image);
-    const bool withKey = graphic.Transparent();
-    const QRgb key = reinterpret_cast<const QRgb*>(pixels.constScanLine(pixels.height() - 1))[0] & 0xFFFFFF;
-    if (dest.Width() == pixels.width() && dest.Height() == pixels.height()) {
-        CopyPixels(s, dest, pixels, Rect(0, 0, pixels.width(), pixels.height()), withKey, key);
+    const TRect target = s.ToDevice(dest);
+    if (target.IsEmpty())
+        return;
+    if (target.Width() == image->width() && target.Height() == image->height()) {
+        const QImage pixels = PixelsOf(*image);
+        CopyPixels(s, target, pixels, Rect(0, 0, pixels.width(), pixels.height()), graphic.Transparent(),
+            KeyOf(pixels));
         return;
     }
-    // Scaled pictures are filtered; the source is made opaque first (its
-    // fourth byte may hold anything) and the key colour fully transparent.
-    QImage opaque(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(opaque.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
-            out[x] = withKey && (in[x] & 0xFFFFFF) == key ? 0 : in[x] | 0xFF000000u;
-    }
     QPainter painter(s.image);
+    painter.setClipRect(s.DeviceRect(s.deviceClip));
+    if (const QImage* scaled = graphic.ScaledCopy(target.Width(), target.Height())) {
+        painter.drawImage(QPoint(target.Left, target.Top), *scaled);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipRect(s.DeviceRect(s.clip));
-    painter.drawImage(s.DeviceRect(dest), opaque);
+    painter.drawImage(s.DeviceRect(target), BlendablePixels(graphic));
 }
 
 TColor TCanvas::Pixel(int x, int y) const
 {
     const Surface s = SurfaceOf(*this);
-    if (!s.Usable() || !s.clip.Contains({ x, y }))
+    if (!s.Usable() || !ClipRect().Contains({ x, y }))
         return clNone;
-    const QRgb pixel = s.Row(y)[x + s.originX];
+    const TPoint at { int(s.DeviceX(x)), int(s.DeviceY(y)) };
+    if (!s.deviceClip.Contains(at))
+        return clNone;
+    const QRgb pixel = s.Row(at.Y)[at.X];
     return RGB(uint8_t(qRed(pixel)), uint8_t(qGreen(pixel)), uint8_t(qBlue(pixel)));
 }
 
@@ -533,7 +663,33 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 {
     const Surface s = SurfaceOf(*this);
     if (s.Usable())
-        s.Span(y, x, int64_t(x) + 1, ToQRgb(color));
+        s.Fill(s.ToDevice(Bounds(x, y, 1, 1)), ToQRgb(color));
+}
+
+// --- Graphics ---------------------------------------------------------------
+
+const QImage* TGraphic::ScaledCopy(int width, int height) const
+{
+    // Beyond this a scaled copy would cost more memory than filtering the
+    // visible part at every paint costs time.
+    constexpr int64_t kLargestCopy = 4096 * 4096;
+    if (!KeepsScaledCopy() || width <= 0 || height <= 0 || int64_t(width) * height > kLargestCopy)
+        return nullptr;
+    const bool keyed = Transparent();
+    if (m_scaled && m_scaled->width() == width && m_scaled->height() == height && m_scaledKeyed == keyed)
+        return m_scaled.get();
+    auto scaled = std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (scaled->isNull())
+        return nullptr;
+    scaled->fill(Qt::transparent);
+    QPainter painter(scaled.get());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, width, height), BlendablePixels(*this));
+    painter.end();
+    m_scaled = std::move(scaled);
+    m_scaledKeyed = keyed;
+    return m_scaled.get();
 }
 
 // --- Bitmap -----------------------------------------------------------------
@@ -541,9 +697,9 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 namespace {
 
 // Points a canvas at other pixels, keeping its pen, brush and font.
-void Retarget(TCanvas& canvas, QImage* image, int width, int height)
+void Retarget(TCanvas& canvas, QImage* image, int width, int height, double scale)
 {
-    TCanvas moved(image, {}, Rect(0, 0, width, height));
+    TCanvas moved(image, {}, Rect(0, 0, width, height), scale);
     moved.Pen = canvas.Pen;
     moved.Brush = canvas.Brush;
     moved.Font = canvas.Font;
@@ -564,28 +720,42 @@ int TBitmap::Width() const { return m_width; }
 
 int TBitmap::Height() const { return m_height; }
 
-void TBitmap::SetSize(int width, int height)
+int TBitmap::PixelWidth() const { return m_image->width(); }
+
+int TBitmap::PixelHeight() const { return m_image->height(); }
+
+void TBitmap::SetSize(int width, int height) { Allocate(width, height, m_scale); }
+
+void TBitmap::SetScale(double scale) { Allocate(m_width, m_height, scale > 0 ? scale : 1.0); }
+
+void TBitmap::Allocate(int width, int height, double scale)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == m_width && height == m_height)
+    if (width == m_width && height == m_height && scale == m_scale)
         return;
     QImage resized;
-    if (width > 0 && height > 0) {
-        resized = QImage(width, height, QImage::Format_RGB32);
+    const int pixelWidth = ToDevicePixels(width, scale);
+    const int pixelHeight = ToDevicePixels(height, scale);
+    if (pixelWidth > 0 && pixelHeight > 0) {
+        resized = QImage(pixelWidth, pixelHeight, QImage::Format_RGB32);
         if (resized.isNull())
             throw EOutOfResources("Not enough memory for a " + std::to_string(width) + " x "
                 + std::to_string(height) + " bitmap");
         resized.fill(0xFF000000u);
-        const int keptWidth = std::min(width, m_image->width());
-        const int keptHeight = std::min(height, m_image->height());
-        for (int y = 0; y < keptHeight; ++y)
-            std::memcpy(resized.scanLine(y), m_image->constScanLine(y), size_t(keptWidth) * sizeof(QRgb));
+        // Pixels of another scale would land elsewhere; only a resize keeps them.
+        if (scale == m_scale) {
+            const int keptWidth = std::min(pixelWidth, m_image->width());
+            const int keptHeight = std::min(pixelHeight, m_image->height());
+            for (int y = 0; y < keptHeight; ++y)
+                std::memcpy(resized.scanLine(y), m_image->constScanLine(y), size_t(keptWidth) * sizeof(QRgb));
+        }
     }
     *m_image = std::move(resized);
     m_width = width;
     m_height = height;
-    Retarget(m_canvas, m_image.get(), width, height);
+    m_scale = scale;
+    Retarget(m_canvas, m_image.get(), width, height, scale);
 }
 
 uint8_t* TBitmap::ScanLine(int y)
@@ -610,8 +780,9 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const
     *copy->m_image = m_image->copy();
     copy->m_width = m_width;
     copy->m_height = m_height;
+    copy->m_scale = m_scale;
     copy->m_canvas = m_canvas;
-    Retarget(copy->m_canvas, copy->m_image.get(), m_width, m_height);
+    Retarget(copy->m_canvas, copy->m_image.get(), m_width, m_height, m_scale);
     copy->SetTransparent(Transparent());
     return copy;
 }

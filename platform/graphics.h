@@ -51,6 +51,11 @@ TColor ColorToRGB(TColor color);
 // Rounds to the nearest integer, a half going to the even neighbour.
 int RoundHalfEven(double value);
 
+// A logical coordinate on a surface of the given scale (device pixels per
+// logical pixel), rounded with halves up, so that shapes that meet in logical
+// pixels still meet on the device.
+int ToDevicePixels(int value, double scale);
+
 struct TPoint {
     int X { 0 };
     int Y { 0 };
@@ -122,10 +127,15 @@ private:
 // Draws into a 32-bit image: a bitmap's own, or during painting the back
 // buffer of a window, with the origin moved to the control being painted and
 // drawing clipped to it.
+//
+// Coordinates are logical pixels. A canvas of scale s draws on an image with
+// s device pixels per logical pixel: shapes are rasterised at the device's
+// resolution, a one-pixel pen is s device pixels wide and text is set at s
+// times its size. At scale 1 every pixel lands exactly where it is asked for.
 class TCanvas {
 public:
     TCanvas() = default;
-    TCanvas(QImage* target, TPoint origin, TRect clip);
+    TCanvas(QImage* target, TPoint origin, TRect clip, double scale = 1.0);
 
     TPen Pen;
     TBrush Brush;
@@ -141,24 +151,29 @@ public:
     void TextOut(int x, int y, std::string_view text);
     int TextWidth(std::string_view text) const;
     int TextHeight(std::string_view text) const;
-    // Copies pixels exactly, all four bytes; when the sizes differ, source
-    // pixels are repeated or dropped (nearest neighbour).
+    // Copies pixels exactly, all four bytes; when the device sizes differ,
+    // source pixels are repeated or dropped (nearest neighbour).
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
-    // Draws a graphic at its own size, or stretched into a rectangle.
+    // Draws a graphic at its own size, or stretched into a rectangle. A
+    // graphic that has the rectangle's device size is copied exactly; any
+    // other is filtered.
     void Draw(int x, int y, const class TGraphic& graphic);
     void StretchDraw(const TRect& dest, const class TGraphic& graphic);
 
+    // A logical pixel: its top-left device pixel is read, all of it written.
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
 
     TPoint Origin() const { return m_origin; }
     TRect ClipRect() const;
     QImage* Target() const { return m_target; }
+    double Scale() const { return m_scale; }
 
 private:
     QImage* m_target { nullptr };
     TPoint m_origin;
     TRect m_clip;
+    double m_scale { 1.0 };
 };
 
 // One pixel of bevel around r: top and left edges in one colour, bottom and
@@ -180,15 +195,29 @@ public:
     // The decoded pixels as a 32-bit image (never null once loaded).
     virtual const QImage* Image() const = 0;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
+    // Platform side: the pixels filtered to a device size, ready to blend
+    // (the key colour of a transparent graphic fully transparent), or null
+    // for a graphic that keeps no such copy.
+    const QImage* ScaledCopy(int width, int height) const;
+
+protected:
+    // A graphic whose pixels never change once loaded keeps its last scaled
+    // copy, so that a window painted again and again filters it once.
+    virtual bool KeepsScaledCopy() const { return false; }
+    void DropScaledCopy() { m_scaled.reset(); }
 
 private:
     bool m_transparent { false };
+    mutable std::shared_ptr<QImage> m_scaled;
+    mutable bool m_scaledKeyed { false };
 };
 
 enum TPixelFormat : uint8_t { pfDevice, pf24bit, pf32bit };
 
 // An off-screen picture with 32-bit pixels: bytes blue, green, red, then a
-// fourth byte that the display ignores.
+// fourth byte that the display ignores. Width and Height are logical pixels;
+// at a scale other than 1 the pixels are device pixels, PixelWidth x
+// PixelHeight of them, and scan lines are rows of those.
 class TBitmap : public TGraphic {
 public:
     DECLARE_CLASS_NAME(TBitmap)
@@ -202,6 +231,10 @@ public:
     void SetSize(int width, int height);
     TPixelFormat PixelFormat() const { return pf32bit; }
     void SetPixelFormat(TPixelFormat) { }
+    double Scale() const { return m_scale; }
+    void SetScale(double scale);
+    int PixelWidth() const;
+    int PixelHeight() const;
 
     // The first byte of row y.
     uint8_t* ScanLine(int y);
@@ -212,10 +245,13 @@ public:
     std::unique_ptr<TGraphic> Clone() const override;
 
 private:
+    void Allocate(int width, int height, double scale);
+
     std::unique_ptr<QImage> m_image;
     // Kept apart from the image, which holds no pixels while either is zero.
     int m_width { 0 };
     int m_height { 0 };
+    double m_scale { 1.0 };
     TCanvas m_canvas;
 };
 
@@ -235,6 +271,9 @@ public:
     bool Progressive() const { return m_progressive; }
     const QImage* Image() const override;
     std::unique_ptr<TGraphic> Clone() const override;
+
+protected:
+    bool KeepsScaledCopy() const override { return true; }
 
 private:
     std::unique_ptr<QImage> m_image;

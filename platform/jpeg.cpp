@@ -104,6 +104,7 @@ void TJPEGImage::LoadFromMemory(const uint8_t* data, std::size_t size)
         throw Exception(message);
     m_image.reset(decoded.image);
     m_progressive = decoded.progressive;
+    DropScaledCopy();
 }
 
 int TJPEGImage::Width() const { return m_image->width(); }

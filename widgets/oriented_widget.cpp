@@ -53,6 +53,8 @@ void TOrientedWidget::Paint()
     const bool vertical = IsVertical(m_orientation);
     const int w = vertical ? Height() : Width();
     const int h = vertical ? Width() : Height();
+    // Drawn at the resolution of the surface it goes to.
+    m_drawBitmap.SetScale(Canvas().Scale());
     m_drawBitmap.SetSize(w, h);
 
     // Every paint starts from the same pen and brush, whatever the picture
@@ -88,10 +90,13 @@ void TOrientedWidget::Paint()
 
 void TOrientedWidget::TurnPicture()
 {
-    const int w = m_drawBitmap.Width();
-    const int h = m_drawBitmap.Height();
     const bool vertical = IsVertical(m_orientation);
-    m_outputBitmap.SetSize(vertical ? h : w, vertical ? w : h);
+    m_outputBitmap.SetScale(m_drawBitmap.Scale());
+    m_outputBitmap.SetSize(vertical ? m_drawBitmap.Height() : m_drawBitmap.Width(),
+        vertical ? m_drawBitmap.Width() : m_drawBitmap.Height());
+    // Turned pixel for pixel, device pixels included.
+    const int w = m_drawBitmap.PixelWidth();
+    const int h = m_drawBitmap.PixelHeight();
     if (w <= 0 || h <= 0)
         return;
 
