@@ -1,5 +1,6 @@
-// How long the main window takes to build and paint, and a hover to open its
-// popup. Run headless: QT_QPA_PLATFORM=offscreen ./settings_bench
+// How long the main window takes to build and paint, a hover to open its
+// popup, and a repaint at scale 1 and 2. Run headless:
+// QT_QPA_PLATFORM=offscreen ./settings_bench
 
 #include "app/main_form.h"
 #include "board/board_highlight.h"
@@ -73,6 +74,32 @@ void FirstHoverBuildsThePopup(benchmark::State& state)
     }
 }
 BENCHMARK(FirstHoverBuildsThePopup)->Unit(benchmark::kMillisecond);
+
+// Paints the back buffer of a control and of every visible windowed control on it.
+void PaintAll(TWinControl& control, double scale)
+{
+    benchmark::DoNotOptimize(&control.PaintBuffer(control.ClientRect(), scale));
+    for (int i = 0; i < control.ControlCount(); ++i)
+        if (auto* windowed = dynamic_cast<TWinControl*>(control.Controls(i)); windowed && windowed->Visible())
+            PaintAll(*windowed, scale);
+}
+
+// A whole repaint of the main window at the scale given as the argument
+// (device pixels per logical pixel); compare /2 with /1 of the same run.
+void RepaintMainWindow(benchmark::State& state)
+{
+    const double scale = double(state.range(0));
+    auto* form = new TMainForm(nullptr);
+    form->OnActivate = {};
+    form->Show();
+    Settle();
+    PaintAll(*form, scale);
+    for (auto _ : state)
+        PaintAll(*form, scale);
+    delete form;
+    Settle();
+}
+BENCHMARK(RepaintMainWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

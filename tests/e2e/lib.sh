@@ -12,6 +12,15 @@ start_program() {
     app=$!
 }
 
+# Ends the program and starts it again with the given arguments, under the
+# same window manager.
+restart_program() {
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    "$@" >"$work/out.log" 2>&1 &
+    app=$!
+}
+
 fail() { echo "FAIL: $*"; import -window root "$work/fail.png" 2>/dev/null && echo "screenshot kept in $work/fail.png"; trap - EXIT; exit 1; }
 pass() { echo "ok - $*"; }
 
@@ -94,4 +103,12 @@ slide() {
         xdotool mousemove "$((x0 + dx * i / n))" "$((y0 + dy * i / n))"
         sleep 0.02
     done
+}
+
+# Rows from the first to the last holding a near-black pixel, in a rectangle
+# of the last screenshot; 0 when there is none.
+ink_rows() {
+    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+        awk -F'[(),:]' 'NR > 1 && $4 + $5 + $6 < 150 { y = $2 + 0; if (!n++ || y < lo) lo = y; if (y > hi) hi = y }
+            END { print n ? hi - lo + 1 : 0 }'
 }
