@@ -684,7 +684,7 @@ const QImage& TWinControl::PaintBuffer(const TRect&, double scale)
         if (graphic && graphic->Visible() && graphic->Parent() == this)
             graphic->PaintOn(TCanvas(m_buffer.get(), { 0, 0 }, whole, scale));
     }
-    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole);
+    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole, scale);
     PaintFocusMark();
     m_canvas = TCanvas();
     return *m_buffer;
