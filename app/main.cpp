@@ -7,6 +7,7 @@ int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
     application.Initialize();
+    application.SetDesktopId(SETTINGS_APP_ID);
     application.CreateForm<TMainForm>();
     application.Run();
     return 0;

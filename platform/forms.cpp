@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMenuBar>
@@ -573,6 +574,13 @@ TApplication::~TApplication()
         Application = nullptr;
     delete Screen;
     Screen = nullptr;
+}
+
+void TApplication::SetDesktopId(const std::string& id)
+{
+    const QString name = QString::fromStdString(id);
+    QGuiApplication::setDesktopFileName(name);
+    QApplication::setWindowIcon(QIcon::fromTheme(name));
 }
 
 void TApplication::Run()

@@ -150,6 +150,9 @@ public:
     ~TApplication() override;
 
     void Initialize() { }
+    // Names the desktop entry the program is installed under, so that the
+    // desktop shows its windows with that entry's name and icon.
+    void SetDesktopId(const std::string& id);
     // Creates a form owned by the application; the first becomes the main form.
     template <typename T>
     T* CreateForm()
