@@ -57,11 +57,9 @@ void SetFont(TPageCanvas& canvas, int points, TFontStyles style, TColor color = 
     canvas.Font.SetColor(color);
 }
 
-// Whole magnifications only, so every pixel of a drawing becomes a square of
-// dots: at 300 dots per inch the photograph comes out a little smaller than on
-// a 96-dpi screen and the small drawings a little larger, for reading.
+// The photograph is magnified by a whole factor, every pixel a square of
+// dots: at 300 dots per inch it comes out a little smaller than on the screen.
 constexpr int kPhotographMagnification = 3;
-constexpr int kDrawingMagnification = 4;
 
 constexpr TColor kRuleColor = RGB(160, 160, 160);
 constexpr TColor kQuietText = RGB(64, 64, 64);
@@ -139,7 +137,7 @@ std::shared_ptr<TBitmap> PhotographWithCircles(TBoardImage& board)
     return result;
 }
 
-std::shared_ptr<TBitmap> PanelPicture(TWinControl& panel, const std::vector<TGraphicControl*>& standIns)
+std::shared_ptr<TBitmap> PanelPicture(TWinControl& panel, const std::vector<TGraphicControl*>& standIns, int scale)
 {
     std::vector<TGraphicControl*> controls;
     for (int i = 0; i < panel.ControlCount(); ++i) {
@@ -160,11 +158,12 @@ std::shared_ptr<TBitmap> PanelPicture(TWinControl& panel, const std::vector<TGra
     if (area.IsEmpty())
         return nullptr;
     auto picture = std::make_shared<TBitmap>();
+    picture->SetScale(scale);
     picture->SetSize(area.Width(), area.Height());
     picture->Canvas().Brush.Color = panel.Color();
     picture->Canvas().FillRect(Rect(0, 0, area.Width(), area.Height()));
     // The panel's own coordinates, so every control lands where it stands.
-    const TCanvas surface(picture->Canvas().Target(), { -area.Left, -area.Top }, area);
+    const TCanvas surface(picture->Canvas().Target(), { -area.Left, -area.Top }, area, scale);
     for (TGraphicControl* control : controls)
         control->PaintOn(surface);
     return picture;
@@ -197,7 +196,7 @@ void DrawSheet(TPageCanvas& canvas, const TSheet& sheet)
     int drawingsWidth = 0;
     for (const TSheetOption& option : sheet.Options)
         if (option.Picture)
-            drawingsWidth = std::max(drawingsWidth, option.Picture->Width() * kDrawingMagnification);
+            drawingsWidth = std::max(drawingsWidth, option.Picture->PixelWidth());
     const int drawingsLeft = right - drawingsWidth;
     const int textWidth = drawingsWidth > 0 ? drawingsLeft - left - 2 * kGap : right - left;
 
@@ -221,8 +220,8 @@ void DrawSheet(TPageCanvas& canvas, const TSheet& sheet)
             }
         int bottom = textY;
         if (option.Picture) {
-            canvas.Draw(drawingsLeft, y, *option.Picture, kDrawingMagnification);
-            bottom = std::max(bottom, y + option.Picture->Height() * kDrawingMagnification);
+            canvas.Draw(drawingsLeft, y, *option.Picture, 1);
+            bottom = std::max(bottom, y + option.Picture->PixelHeight());
         }
         y = bottom + kGap;
     }

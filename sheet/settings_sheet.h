@@ -55,10 +55,17 @@ std::string SwitchesInWords(int32_t address, int numSwitches, bool onIsOne);
 
 // The board photograph with every circle laid over it in its lit strength.
 std::shared_ptr<TBitmap> PhotographWithCircles(TBoardImage& board);
-// The windowless controls of a panel (labels, jumpers, switches) as the panel
-// shows them, cut to the area they cover; stand-ins are painted as if they
-// stood on the panel. None when there is nothing to draw.
-std::shared_ptr<TBitmap> PanelPicture(TWinControl& panel, const std::vector<TGraphicControl*>& standIns = {});
+// Drawings are painted at this many device pixels per screen pixel and
+// placed dot for dot on the 300-dpi page: at print resolution, and a little
+// larger than on the screen, for reading.
+constexpr int kSheetDrawingScale = 4;
+
+// The windowless controls of a panel (labels, jumpers, switches) painted as
+// the panel paints them at the given scale, cut to the area they cover;
+// stand-ins are painted as if they stood on the panel. None when there is
+// nothing to draw.
+std::shared_ptr<TBitmap> PanelPicture(TWinControl& panel, const std::vector<TGraphicControl*>& standIns = {},
+    int scale = kSheetDrawingScale);
 
 // --- Page and commands ---
 

@@ -217,7 +217,8 @@ TEST_F(SettingsSheet, ChoicesFollowTheJumpers)
     EXPECT_EQ(form->SettingsSheet().Options[0].Choice, "2F0, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)");
 }
 
-// Each drawing is the panel as its window paints it, pixel for pixel.
+// Each drawing is the panel as its window paints it at the drawings' scale,
+// pixel for pixel.
 TEST_F(SettingsSheet, DrawingsAreThePanelsAsTheyPaint)
 {
     SetTypicalSettings();
@@ -230,8 +231,8 @@ TEST_F(SettingsSheet, DrawingsAreThePanelsAsTheyPaint)
     for (const auto& [panel, picture] : drawings) {
         SCOPED_TRACE(panel->Name());
         ASSERT_TRUE(picture);
-        const QImage screen = panel->PaintBuffer(panel->ClientRect()).convertToFormat(QImage::Format_RGB32);
-        // Where the drawing sits on the panel: its first control's place.
+        const QImage screen = panel->PaintBuffer(panel->ClientRect(), kSheetDrawingScale);
+        // The drawing covers the panel's windowless controls.
         TRect area { panel->ClientWidth(), panel->ClientHeight(), 0, 0 };
         for (int i = 0; i < panel->ControlCount(); ++i)
             if (dynamic_cast<TGraphicControl*>(panel->Controls(i))) {
@@ -239,17 +240,13 @@ TEST_F(SettingsSheet, DrawingsAreThePanelsAsTheyPaint)
                 area = Rect(std::min(area.Left, r.Left), std::min(area.Top, r.Top), std::max(area.Right, r.Right),
                     std::max(area.Bottom, r.Bottom));
             }
-        ASSERT_EQ(picture->Width(), area.Width());
-        ASSERT_EQ(picture->Height(), area.Height());
-        int differing = 0;
-        for (int y = 0; y < area.Height(); ++y)
-            for (int x = 0; x < area.Width(); ++x) {
-                const QRgb s = screen.pixel(area.Left + x, area.Top + y);
-                differing += picture->Canvas().Pixel(x, y) != RGB(qRed(s), qGreen(s), qBlue(s));
-            }
-        EXPECT_EQ(differing, 0);
+        const int s = kSheetDrawingScale;
+        const QImage expected = screen.copy(area.Left * s, area.Top * s, area.Width() * s, area.Height() * s)
+                                    .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture->PixelWidth(), expected.width());
+        ASSERT_EQ(picture->PixelHeight(), expected.height());
+        EXPECT_TRUE(picture->Image()->convertToFormat(QImage::Format_RGB32) == expected);
     }
-
 }
 
 // Before the IRQ panel is first entered, stand-ins draw the row it will
@@ -261,13 +258,7 @@ TEST_F(SettingsSheet, IrqRowIsDrawnBeforeItsJumpersExist)
     const TSheet after = form->SettingsSheet();
     TBitmap& a = *before.Options[1].Picture;
     TBitmap& b = *after.Options[1].Picture;
-    ASSERT_EQ(a.Width(), b.Width());
-    ASSERT_EQ(a.Height(), b.Height());
-    int differing = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            differing += a.Canvas().Pixel(x, y) != b.Canvas().Pixel(x, y);
-    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(*a.Image() == *b.Image());
     // Eleven open jumpers: yellow pins, and the maroon of a shunt nowhere.
     int pins = 0, shunts = 0;
     for (int y = 0; y < a.Height(); ++y)
