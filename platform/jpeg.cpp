@@ -11,9 +11,30 @@
 
 namespace {
 
-// Larger pictures are refused before their pixels are allocated: damaged
-// data can claim a size of gigabytes.
-constexpr uint64_t kMaxPixelBytes = uint64_t(256) << 20;
+// The program's pictures are a few hundred pixels wide. Damaged data can
+// claim a frame of gigabytes in a few bytes, so a frame beyond these bounds
+// is refused as soon as the header is read, and libjpeg's own working memory
+// has a ceiling too.
+constexpr uint64_t kMaxPixels = uint64_t(16) << 20;
+constexpr uint64_t kMaxDecoderMemory = uint64_t(64) << 20;
+
+// A file of several scans (a progressive one) is decoded through coefficient
+// buffers for the whole frame, which libjpeg allocates and clears when
+// decompression starts. Not every libjpeg build honours max_memory_to_use
+// for them, so their size is checked here.
+uint64_t WholeFrameBufferBytes(j_decompress_ptr info)
+{
+    if (!jpeg_has_multiple_scans(info))
+        return 0;
+    uint64_t blocks = 0;
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info& component = info->comp_info[c];
+        const auto roundUp = [](uint64_t n, uint64_t step) { return step ? (n + step - 1) / step * step : n; };
+        blocks += roundUp(component.width_in_blocks, component.h_samp_factor)
+            * roundUp(component.height_in_blocks, component.v_samp_factor);
+    }
+    return blocks * sizeof(JBLOCK);
+}
 
 struct ErrorManager {
     jpeg_error_mgr manager;
@@ -28,6 +49,13 @@ struct ErrorManager {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->jump, 1);
+}
+
+// Leaves the decoder with a message of our own about the frame.
+[[noreturn]] void Refuse(ErrorManager& errors, const jpeg_decompress_struct& info, const char* what)
+{
+    std::snprintf(errors.message, sizeof errors.message, "%s (%u x %u)", what, info.output_width, info.output_height);
+    std::longjmp(errors.jump, 1);
 }
 
 // Warnings about damaged but readable data are not shown anywhere.
@@ -58,26 +86,24 @@ Decoded Decode(const uint8_t* data, std::size_t size, char (&message)[JMSG_LENGT
     }
 
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = static_cast<long>(kMaxDecoderMemory);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     progressive = info.progressive_mode;
     // BGRA rather than BGRX: only then does libjpeg promise 0xFF in the
     // fourth byte.
     info.out_color_space = JCS_EXT_BGRA;
+    jpeg_calc_output_dimensions(&info);
+    if (uint64_t(info.output_width) * info.output_height > kMaxPixels)
+        Refuse(errors, info, "JPEG image too large");
+    if (WholeFrameBufferBytes(&info) > kMaxDecoderMemory)
+        Refuse(errors, info, "JPEG image needs too much memory");
     jpeg_start_decompress(&info);
 
-    if (uint64_t(info.output_width) * info.output_height * 4 > kMaxPixelBytes) {
-        std::snprintf(errors.message, sizeof errors.message, "JPEG image too large (%u x %u)", info.output_width,
-            info.output_height);
-        std::longjmp(errors.jump, 1);
-    }
     image = new (std::nothrow)
         QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
-    if (!image || image->isNull()) {
-        std::snprintf(errors.message, sizeof errors.message, "Not enough memory for a %u x %u JPEG image",
-            info.output_width, info.output_height);
-        std::longjmp(errors.jump, 1);
-    }
+    if (!image || image->isNull())
+        Refuse(errors, info, "Not enough memory for a JPEG image");
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = image->scanLine(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);

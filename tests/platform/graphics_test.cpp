@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -684,20 +685,58 @@ TEST(Jpeg, DecodesBaselineProgressiveAndGrey)
     }
 }
 
+// The same data with a frame header (baseline or progressive) that claims
+// another size.
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> data, uint16_t width, uint16_t height)
+{
+    for (size_t i = 0; i + 8 < data.size(); ++i)
+        if (data[i] == 0xFF && (data[i + 1] == 0xC0 || data[i + 1] == 0xC2)) {
+            data[i + 5] = uint8_t(height >> 8);
+            data[i + 6] = uint8_t(height);
+            data[i + 7] = uint8_t(width >> 8);
+            data[i + 8] = uint8_t(width);
+            break;
+        }
+    return data;
+}
+
+long PeakResidentKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(Jpeg, DamagedFramesAreRefusedBeforeTheyCostMemory)
+{
+    const std::vector<uint8_t> small = EncodeJpeg(16, 8, { true, false });
+    const struct {
+        const char* name;
+        uint16_t width, height;
+    } cases[] = {
+        // Beyond the pixel bound: refused once the header is read.
+        { "a frame of 65476 x 65496", 65476, 65496 },
+        // Within the pixel bound, but its coefficient buffers exceed the
+        // decoder's memory ceiling.
+        { "a colour frame of 4096 x 4096", 4096, 4096 },
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> data = WithFrameSize(small, c.width, c.height);
+        ASSERT_LT(data.size(), 1024u);
+        const long before = PeakResidentKiB();
+        TJPEGImage jpeg;
+        EXPECT_THROW(jpeg.LoadFromMemory(data.data(), data.size()), Exception) << c.name;
+        EXPECT_LT(PeakResidentKiB() - before, 32 * 1024) << c.name;
+    }
+}
+
 TEST(Jpeg, UnreadableDataRaisesAndKeepsThePreviousPicture)
 {
     const std::vector<uint8_t> good = EncodeJpeg(16, 8, {});
     TJPEGImage jpeg;
     jpeg.LoadFromMemory(good.data(), good.size());
 
-    std::vector<uint8_t> huge = good;
-    // The frame header claims 60000 x 60000 pixels.
-    for (size_t i = 0; i + 8 < huge.size(); ++i)
-        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
-            huge[i + 5] = huge[i + 7] = 0xEA;
-            huge[i + 6] = huge[i + 8] = 0x60;
-            break;
-        }
+    const std::vector<uint8_t> huge = WithFrameSize(good, 60000, 60000);
     const std::string text = "this is not a picture";
     const std::vector<uint8_t> garbage = { 0xFF, 0xD8, 0xFF, 0x00, 0x13, 0x37, 0x00, 0x00, 0xFF, 0xD9 };
     const struct {
