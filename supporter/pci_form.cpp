@@ -3,6 +3,12 @@
 #include "platform/stdctrls.h"
 #include "supporter/form_fitting.h"
 
+#include <utf8.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 TPCIForm::TPCIForm(TComponent* owner, std::string_view cardName, TNotifyEvent closeClick)
     : TForm(owner)
 {
@@ -41,20 +47,46 @@ TPCIForm::TPCIForm(TComponent* owner, std::string_view cardName, TNotifyEvent cl
     CloseButton->SetAnchors(akBottom);
 }
 
+std::string ShownCardLine(std::string_view line)
+{
+    // Enough bytes for the longest line shown even if every character takes
+    // four; the rest of a long line is never looked at.
+    const std::string_view head = line.substr(0, 4 * (kMaxCardLineLength + 1));
+    std::string valid;
+    utf8::replace_invalid(head.begin(), head.end(), std::back_inserter(valid));
+    std::string shown;
+    std::size_t length = 0;
+    for (auto it = valid.begin(); it != valid.end(); ++length) {
+        if (length == kMaxCardLineLength) {
+            shown += "\u2026";
+            break;
+        }
+        uint32_t c = utf8::unchecked::next(it);
+        // A line end or other control character would break the list's
+        // one-line-per-card layout.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            c = ' ';
+        utf8::unchecked::append(c, std::back_inserter(shown));
+    }
+    return shown;
+}
+
 bool TPCIForm::ListCards(int32_t count, const std::function<std::string(int32_t cardIndex)>& cardString)
 {
-    bool found = false;
-    if (count > 0) {
-        PCIMemo->Lines().Clear();
-        for (int32_t i = 0; i < count; ++i) {
-            std::string line = cardString(i);
-            if (line.empty())
-                continue;
-            PCIMemo->Lines().Add(std::move(line));
-            found = true;
-        }
+    std::vector<std::string> lines;
+    const int32_t asked = std::min(count, kMaxListedCards);
+    for (int32_t i = 0; i < asked; ++i) {
+        const std::string line = cardString(i);
+        if (!line.empty())
+            lines.push_back(ShownCardLine(line));
     }
+    const bool found = !lines.empty();
     if (!found)
-        PCIMemo->Lines().Assign(std::vector<std::string> { "No Card Found" });
+        lines.push_back("No Card Found");
+    if (count > asked)
+        lines.push_back("The driver reports " + std::to_string(count) + " cards; only the first "
+            + std::to_string(kMaxListedCards) + " are listed.");
+    // One change, so the memo takes its text once.
+    PCIMemo->Lines().Assign(std::move(lines));
     return found;
 }

@@ -181,4 +181,57 @@ TEST(InstalledCards, WithoutAnExactFileMenuTheWindowIsStillBuilt)
     }
 }
 
+TEST(InstalledCards, AHugeCountIsCutAndTheListSaysSo)
+{
+    MainWindow w;
+    SetDriverCardCount(2147483647);
+    int32_t asked = 0;
+    w.Supporter->OnGetCardString = TPCIEvent([&asked](TObject*, int32_t cardIndex) {
+        ++asked;
+        return "card " + std::to_string(cardIndex);
+    });
+    w.Supporter->Startup();
+
+    EXPECT_EQ(asked, kMaxListedCards);
+    const std::vector<std::string>& lines = w.Supporter->PCIForm()->PCIMemo->Lines().Lines();
+    ASSERT_EQ(lines.size(), std::size_t(kMaxListedCards) + 1);
+    EXPECT_EQ(lines.front(), "card 0");
+    EXPECT_EQ(lines[kMaxListedCards - 1], "card " + std::to_string(kMaxListedCards - 1));
+    EXPECT_EQ(lines.back(), "The driver reports 2147483647 cards; only the first 64 are listed.");
+    EXPECT_EQ(w.Supporter->HeaderLabel()->Caption(), "DPX-508 Series Settings Program");
+}
+
+TEST(InstalledCards, HugeLinesAreCutOnce)
+{
+    MainWindow w;
+    SetDriverCardCount(2);
+    const std::string megabyte(1 << 20, 'x');
+    w.Supporter->OnGetCardString = CardLines({ { 0, megabyte }, { 1, megabyte } });
+    w.Supporter->Startup();
+    const std::string shown = std::string(kMaxCardLineLength, 'x') + "\u2026";
+    EXPECT_EQ(w.Supporter->PCIForm()->PCIMemo->Lines().Lines(), (std::vector<std::string> { shown, shown }));
+}
+
+TEST(InstalledCards, CardLinesAreShownSafely)
+{
+    const std::string longest(kMaxCardLineLength, 'x');
+    std::string accents;
+    for (std::size_t i = 0; i < kMaxCardLineLength + 5; ++i)
+        accents += "\u00E9";
+    const struct {
+        const char* name;
+        std::string line, shown;
+    } cases[] = {
+        { "plain", "DPX-508 at 300", "DPX-508 at 300" },
+        { "as long as shown", longest, longest },
+        { "one character too long", longest + "y", longest + "\u2026" },
+        { "cut between characters, not bytes", accents, accents.substr(0, 2 * kMaxCardLineLength) + "\u2026" },
+        { "not UTF-8", "DPX\xFF\xFE-508", "DPX\uFFFD\uFFFD-508" },
+        { "a character cut short", "at 300\xC3", "at 300\uFFFD" },
+        { "control characters", "a\r\nb\tc\x7F\xC2\x85", "a  b c  " },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownCardLine(c.line), c.shown) << c.name;
+}
+
 } // namespace
