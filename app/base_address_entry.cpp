@@ -72,6 +72,7 @@ void TMainForm::BaseEditKeyPress(TObject*, char& key)
         if (!address.empty()) {
             BaseEdit->SetText(address);
             BaseBA->SetBaseAddressStr(BaseEdit->Text());
+            CheckPortConflicts();
         }
     }
     key = 0;

@@ -49,6 +49,7 @@ void TMainForm::BitsBoxChange(TObject*)
         BitsJumperA->SetJumperState(jsRight);
         BitsJumperB->SetJumperState(jsLeft);
     }
+    CheckPortConflicts();
 }
 
 // JP1's left position is 96 bits, JP2's left position 120 bits. A jumper
@@ -64,6 +65,7 @@ void TMainForm::BitsJumperAClick(TObject*)
         BitsJumperB->SetJumperState(jsRight);
         BitsBox->SetItemIndex(kBits96);
     }
+    CheckPortConflicts();
 }
 
 void TMainForm::BitsJumperBClick(TObject*)
@@ -76,6 +78,7 @@ void TMainForm::BitsJumperBClick(TObject*)
         BitsJumperA->SetJumperState(jsRight);
         BitsBox->SetItemIndex(kBits120);
     }
+    CheckPortConflicts();
 }
 
 void TMainForm::BitsPanelEnter(TObject*)
@@ -154,6 +157,7 @@ void TMainForm::IRQBoxChange(TObject*)
     const int index = IRQBox->ItemIndex();
     for (int tag = 1; tag <= kIrqJumperCount; ++tag)
         IRQJumpers[tag]->SetClosed(tag == index);
+    CheckIrqConflicts();
 }
 
 // The IRQ panel is not a radio group of its own: the list decides which one

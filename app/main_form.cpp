@@ -186,6 +186,7 @@ void TMainForm::CreateBasePanel()
     BaseEdit->SetTabOrder(0);
     BaseEdit->OnKeyPress = TKeyPressEvent(this, &TMainForm::BaseEditKeyPress);
     BaseEdit->SetAccessibleName("Base address");
+    BasePanel->OnActivate = TNotifyEvent(this, &TMainForm::BasePanelActivate);
 }
 
 void TMainForm::CreateIRQPanel()

@@ -5,6 +5,7 @@
 // setup supporter.
 
 #include "platform/forms.h"
+#include "sysinfo/conflict_check.h"
 
 #include <array>
 
@@ -113,6 +114,11 @@ public:
     // The sheet of the settings as they stand; reads the controls only.
     TSheet SettingsSheet();
 
+    // The conflict check against this computer (system_conflicts.cpp).
+    void BasePanelActivate(TObject* sender);
+    void CheckPortConflicts();
+    void CheckIrqConflicts();
+
 private:
     void CreateLayout();
     void CreateBitsPanel();
@@ -125,6 +131,7 @@ private:
     void CreateSupporter();
     void LinkLayout();
     bool m_irqJumpersCreated { false };
+    TConflictCheck m_conflicts;
 };
 
 // Gives an IRQ jumper its tag, its turn and its place on the IRQ panel.

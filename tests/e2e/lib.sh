@@ -112,3 +112,10 @@ ink_rows() {
         awk -F'[(),:]' 'NR > 1 && $4 + $5 + $6 < 150 { y = $2 + 0; if (!n++ || y < lo) lo = y; if (y > hi) hi = y }
             END { print n ? hi - lo + 1 : 0 }'
 }
+
+# Counts the columns of a rectangle of the last screenshot that hold a dark,
+# text-coloured pixel: about how wide the text drawn there is.
+ink_columns() {
+    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+        awk -F'[(),:]' 'NR > 1 && $4 + $5 + $6 < 200 { seen[$1] = 1 } END { print length(seen) }'
+}

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the RTF reader and lays the result out, so that
 // whatever formats the reader builds also reach Qt's text layout.
 
+#include "fuzz_application.h"
 #include "platform/rtf_reader.h"
 
 #include <QGuiApplication>
@@ -16,13 +17,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The fuzzer's own options are not Qt's; the application gets none.
-    static int argc = 1;
-    static char name[] = "rtf_fuzz";
-    static char* argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
+    StartFuzzApplication<QGuiApplication>("rtf_fuzz");
     return 0;
 }
 

@@ -1,0 +1,67 @@
+// The option windows' status bars tell what on this computer already uses the
+// card's I/O range or interrupt line. The checks run when the Base Address
+// window is activated, when an address is set or the bit width changes, and
+// when an IRQ is chosen; a status bar that does not exist yet is not filled.
+
+#include "app/main_form.h"
+#include "board/board_highlight.h"
+#include "board/popup_form.h"
+#include "board/radio_panel.h"
+#include "platform/comctrls.h"
+#include "platform/stdctrls.h"
+#include "widgets/base_address.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The card decodes 16 addresses, or 32 in 120-bit mode.
+constexpr int kBits120 = 1;
+constexpr uint32_t kPortsOf96Bits = 16;
+constexpr uint32_t kPortsOf120Bits = 32;
+
+TStatusBar* StatusBarOf(const TRadioPanel* panel)
+{
+    TWinControl* popup = panel ? panel->Parent() : nullptr;
+    if (!popup || !popup->ClassNameIs("TPopupForm"))
+        return nullptr;
+    TStatusBar* bar = static_cast<TPopupForm*>(popup)->PopupStatus();
+    return bar && !bar->Panels().empty() ? bar : nullptr;
+}
+
+void ShowStatus(TStatusBar* bar, std::string text)
+{
+    if (bar->Panels().front().Text == text)
+        return;
+    bar->Panels().front().Text = std::move(text);
+    bar->Invalidate();
+}
+
+} // namespace
+
+void TMainForm::BasePanelActivate(TObject*) { CheckPortConflicts(); }
+
+void TMainForm::CheckPortConflicts()
+{
+    TStatusBar* bar = StatusBarOf(BasePanel);
+    if (!bar)
+        return;
+    const auto first = static_cast<uint32_t>(BaseBA->AddressValue());
+    const uint32_t size = BitsBox->ItemIndex() == kBits120 ? kPortsOf120Bits : kPortsOf96Bits;
+    ShowStatus(bar, m_conflicts.PortText(first, first + size - 1));
+}
+
+void TMainForm::CheckIrqConflicts()
+{
+    TStatusBar* bar = StatusBarOf(IRQPanel);
+    if (!bar)
+        return;
+    // The list's items read "None", then "IRQ2" to "IRQ15".
+    const std::string item = IRQBox->Text();
+    if (!item.starts_with("IRQ")) {
+        ShowStatus(bar, {});
+        return;
+    }
+    ShowStatus(bar, m_conflicts.IrqText(std::stoi(item.substr(3))));
+}

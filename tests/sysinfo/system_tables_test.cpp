@@ -1,0 +1,225 @@
+#include "sysinfo/conflict_check.h"
+#include "sysinfo/system_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// --- /proc/ioports ----------------------------------------------------------
+
+// A desktop with an IDE controller: devices nest under the PCI bus window and
+// under the controller's own entries.
+constexpr const char* kDesktopPorts = R"(0000-0cf7 : PCI Bus 0000:00
+  0000-001f : dma1
+  0020-0021 : pic1
+  0040-0043 : timer0
+  0060-0060 : keyboard
+  0064-0064 : keyboard
+  0070-0077 : rtc0
+  0170-0177 : 0000:00:01.1
+    0170-0177 : ata_piix
+  02f8-02ff : serial
+  0376-0376 : 0000:00:01.1
+    0376-0376 : ata_piix
+  03c0-03df : vga+
+  03f2-03f2 : floppy
+  03f4-03f5 : floppy
+  03f8-03ff : serial
+0cf8-0cff : PCI conf1
+0d00-ffff : PCI Bus 0000:00
+  1000-103f : 0000:00:01.3
+    1000-1003 : ACPI PM1a_EVT_BLK
+)";
+
+// What a user without administrator rights sees.
+constexpr const char* kHiddenPorts = R"(0000-0000 : PCI Bus 0000:00
+  0000-0000 : dma1
+  0000-0000 : pic1
+  0000-0000 : serial
+0000-0000 : PCI conf1
+)";
+
+TEST(IoPorts, OnlyTheInnermostRangesAreDevices)
+{
+    const TPortTable table = ParseIoPorts(kDesktopPorts);
+    EXPECT_FALSE(table.Hidden);
+    std::vector<std::string> names;
+    for (const TPortRange& device : table.Devices)
+        names.push_back(device.Name);
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "dma1", "pic1", "timer0", "keyboard", "keyboard", "rtc0", "ata_piix", "serial",
+            "ata_piix", "vga+", "floppy", "floppy", "serial", "PCI conf1", "ACPI PM1a_EVT_BLK" }));
+    EXPECT_EQ(table.Devices.back(), (TPortRange { 0x1000, 0x1003, "ACPI PM1a_EVT_BLK" }));
+}
+
+TEST(IoPorts, OverlapsOfTheCardsRange)
+{
+    const TPortTable table = ParseIoPorts(kDesktopPorts);
+    const struct {
+        uint32_t first, last;
+        const char* text;
+    } cases[] = {
+        { 0x3F0, 0x3FF, "3F0\u20133FF overlaps floppy (3F2), floppy (3F4\u20133F5), serial (3F8\u20133FF)" },
+        { 0x2F0, 0x2FF, "2F0\u20132FF overlaps serial (2F8\u20132FF)" },
+        // Only the bus window covers it: no conflict.
+        { 0x300, 0x31F, "" },
+        // The controller's own entry is not named, its driver's is.
+        { 0x170, 0x17F, "170\u201317F overlaps ata_piix (170\u2013177)" },
+        // Ranges touch at their ends only when they share a port.
+        { 0x3E0, 0x3F1, "" },
+        { 0x360, 0x37F, "360\u201337F overlaps ata_piix (376)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortConflictText(c.first, c.last, OverlappingDevices(table, c.first, c.last)), c.text);
+}
+
+TEST(IoPorts, ZerosMeanHiddenAndDamagedLinesAreSkipped)
+{
+    const TPortTable hidden = ParseIoPorts(kHiddenPorts);
+    EXPECT_TRUE(hidden.Hidden);
+    EXPECT_TRUE(hidden.Devices.empty());
+
+    const TPortTable damaged = ParseIoPorts("0000-001f dma1\n"
+                                            "03f8-03ff : serial\r\n"
+                                            "zz-03ff : bad digits\n"
+                                            "0400-03ff : backwards\n"
+                                            "ffffffffff-ffffffffff : too wide\n"
+                                            "  \n"
+                                            "0060-0060 : keyboard");
+    EXPECT_FALSE(damaged.Hidden);
+    EXPECT_EQ(damaged.Devices,
+        (std::vector<TPortRange> { { 0x3F8, 0x3FF, "serial" }, { 0x60, 0x60, "keyboard" } }));
+    EXPECT_FALSE(ParseIoPorts("").Hidden);
+}
+
+// --- /proc/interrupts -------------------------------------------------------
+
+// A machine of the old 8259 interrupt controllers.
+constexpr const char* kXtPic = R"(           CPU0
+  0:    8390433          XT-PIC  timer
+  1:       3424          XT-PIC  keyboard
+  2:          0          XT-PIC  cascade
+  4:      10547          XT-PIC  serial
+  5:          0          XT-PIC-XT-PIC  usb-uhci
+ 10:     292845          XT-PIC  eth0
+ 12:      46453          XT-PIC  PS/2 Mouse
+NMI:          0
+ERR:          0
+)";
+
+// An older kernel: the trigger goes with the controller's name, no pin.
+constexpr const char* kOldIoApic = R"(           CPU0       CPU1
+  0:   44371870          0    IO-APIC-edge  timer
+  1:          8          0    IO-APIC-edge  i8042
+  9:          1          0   IO-APIC-level  acpi
+ 11:     125004          0   IO-APIC-level  uhci_hcd:usb1, eth0
+169:    2563421          0   IO-APIC-level  uhci_hcd:usb2
+NMI:          0          0
+LOC:   44371807   44371795
+)";
+
+// A current kernel: controller, then pin and trigger; the timer sits on pin 2.
+constexpr const char* kIoApic = R"(            CPU0       CPU1       CPU2       CPU3
+   0:         36          0          0          0   IO-APIC   2-edge      timer
+   1:          0          9          0          0   IO-APIC   1-edge      i8042
+   4:          0        512          0          0   IO-APIC   4-edge      ttyS0
+   8:          0          0          1          0   IO-APIC   8-edge      rtc0
+   9:          0          4          0          0  IR-IO-APIC    9-fasteoi   acpi
+  12:          0        144          0          0   IO-APIC  12-edge      i8042
+  16:          0          0          0         33   IO-APIC  16-fasteoi   i801_smbus, ehci_hcd:usb1
+  24:          0          0          0          0   PCI-MSI 512000-edge      ahci[0000:00:1f.2]
+  25:          5          0          0          0   PCI-MSI 3-edge      nvme0q0
+  27:          0          0          0          0   IO-APIC   7-edge
+ NMI:          0          0          0          0   Non-maskable interrupts
+ LOC:      12345      12345      12345      12345   Local timer interrupts
+)";
+
+TEST(Interrupts, UsersOfTheLegacyLines)
+{
+    using Users = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* text;
+        int line;
+        Users users;
+    } cases[] = {
+        { "XT-PIC", kXtPic, 4, { "serial" } },
+        { "XT-PIC", kXtPic, 2, { "cascade" } },
+        { "XT-PIC", kXtPic, 5, { "usb-uhci" } },
+        { "XT-PIC", kXtPic, 12, { "PS/2 Mouse" } },
+        { "XT-PIC", kXtPic, 3, {} },
+        { "old IO-APIC", kOldIoApic, 11, { "uhci_hcd:usb1", "eth0" } },
+        { "old IO-APIC", kOldIoApic, 9, { "acpi" } },
+        { "old IO-APIC", kOldIoApic, 5, {} },
+        { "IO-APIC", kIoApic, 2, { "timer" } },
+        { "IO-APIC", kIoApic, 0, {} },
+        { "IO-APIC", kIoApic, 4, { "ttyS0" } },
+        { "IO-APIC", kIoApic, 9, { "acpi" } },
+        { "IO-APIC", kIoApic, 12, { "i8042" } },
+        // Message-signalled interrupts reach no legacy line, whatever
+        // their number; a pin without a user is free.
+        { "IO-APIC", kIoApic, 3, {} },
+        { "IO-APIC", kIoApic, 7, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " line " + std::to_string(c.line));
+        EXPECT_EQ(ParseInterrupts(c.text).Users[c.line], c.users);
+    }
+    EXPECT_EQ(IrqConflictText(11, ParseInterrupts(kOldIoApic).Users[11]), "IRQ11 is in use by uhci_hcd:usb1, eth0");
+    EXPECT_EQ(IrqConflictText(5, {}), "");
+}
+
+// --- Reading the files ------------------------------------------------------
+
+class SystemFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("sysinfo_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        ::setenv("SETTINGS_PROC_DIR", m_folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("SETTINGS_PROC_DIR");
+        std::filesystem::remove_all(m_folder);
+    }
+    void Write(const char* name, const char* text) { std::ofstream(m_folder / name) << text; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+TEST_F(SystemFolder, EachCheckReadsTheTableAnew)
+{
+    TConflictCheck check;
+    Write("ioports", kDesktopPorts);
+    Write("interrupts", kIoApic);
+    EXPECT_EQ(check.PortText(0x2F0, 0x2FF), "2F0\u20132FF overlaps serial (2F8\u20132FF)");
+    EXPECT_EQ(check.IrqText(4), "IRQ4 is in use by ttyS0");
+    Write("ioports", "0000-0cf7 : PCI Bus 0000:00\n  0060-0060 : keyboard\n");
+    Write("interrupts", kXtPic);
+    EXPECT_EQ(check.PortText(0x2F0, 0x2FF), "");
+    EXPECT_EQ(check.IrqText(4), "IRQ4 is in use by serial");
+}
+
+TEST_F(SystemFolder, HiddenAddressesAreToldOnceAndMissingFilesNever)
+{
+    TConflictCheck check;
+    EXPECT_EQ(check.PortText(0x300, 0x30F), "");
+    EXPECT_EQ(check.IrqText(5), "");
+
+    Write("ioports", kHiddenPorts);
+    EXPECT_EQ(check.PortText(0x300, 0x30F), kNeedsAdministratorRights);
+    EXPECT_EQ(check.PortText(0x3F0, 0x3FF), "");
+}
+
+} // namespace
