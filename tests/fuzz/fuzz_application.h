@@ -3,6 +3,7 @@
 // The application object that a fuzzer reaching Qt needs, on the headless
 // platform unless the environment names another. Made once, kept to the end.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 template <typename TApplication>
