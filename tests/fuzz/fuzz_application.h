@@ -14,5 +14,8 @@ void StartFuzzApplication(const char* name)
     // The fuzzer's own options are not Qt's; the application gets none.
     static int argc = 1;
     static char* argv[] = { const_cast<char*>(name), nullptr };
-    static TApplication application(argc, argv);
+    // Never destroyed: at exit Qt's own thread storage is gone before a
+    // static application object would be.
+    static auto* application = new TApplication(argc, argv);
+    (void)application;
 }
