@@ -2,7 +2,8 @@
 // jumpers are kept in step both ways. Setting a list's index or a jumper's
 // state from here fires no event, so every handler that changes the list also
 // sets the jumpers itself. A jumper's click handler runs after the jumper has
-// already taken its next state.
+// already taken its next state. Entering a panel puts its list on the choice
+// the jumpers show, so the user's setting survives every return to it.
 
 #include "app/main_form.h"
 #include "board/radio_panel.h"
@@ -34,6 +35,20 @@ constexpr int kIrqJumperCount = 11;
 int IrqJumperLeft(int tag)
 {
     return tag <= 6 ? 106 + 17 * tag : 206 - 17 * tag;
+}
+
+// Open is disabled, left is INP (programmable), right is IEN (always enabled).
+int InterruptIndexOf(TJumperState state)
+{
+    switch (state) {
+    case jsOpen:
+        return kInterruptDisabled;
+    case jsLeft:
+        return kInterruptProgrammable;
+    case jsRight:
+        break;
+    }
+    return kInterruptAlwaysEnabled;
 }
 
 } // namespace
@@ -83,7 +98,7 @@ void TMainForm::BitsJumperBClick(TObject*)
 
 void TMainForm::BitsPanelEnter(TObject*)
 {
-    BitsBox->SetItemIndex(kBits96);
+    BitsBox->SetItemIndex(BitsJumperA->JumperState() == jsRight ? kBits120 : kBits96);
 }
 
 // --- Buffer enabling ---------------------------------------------------------
@@ -106,12 +121,11 @@ void TMainForm::BufferJumperClick(TObject*)
 
 void TMainForm::BufferPanelEnter(TObject*)
 {
-    BufferBox->SetItemIndex(kBufferTristated);
+    BufferBox->SetItemIndex(BufferJumper->JumperState() == jsRight ? kBufferAlwaysEnabled : kBufferTristated);
 }
 
 // --- Interrupt enabling ------------------------------------------------------
 
-// Open is disabled, left is INP (programmable), right is IEN (always enabled).
 void TMainForm::IEnableBoxChange(TObject*)
 {
     switch (IEnableBox->ItemIndex()) {
@@ -131,22 +145,12 @@ void TMainForm::IEnableBoxChange(TObject*)
 
 void TMainForm::IEnableJumperClick(TObject*)
 {
-    switch (IEnableJumper->JumperState()) {
-    case jsOpen:
-        IEnableBox->SetItemIndex(kInterruptDisabled);
-        break;
-    case jsLeft:
-        IEnableBox->SetItemIndex(kInterruptProgrammable);
-        break;
-    case jsRight:
-        IEnableBox->SetItemIndex(kInterruptAlwaysEnabled);
-        break;
-    }
+    IEnableBox->SetItemIndex(InterruptIndexOf(IEnableJumper->JumperState()));
 }
 
 void TMainForm::IEnablePanelEnter(TObject*)
 {
-    IEnableBox->SetItemIndex(kInterruptProgrammable);
+    IEnableBox->SetItemIndex(InterruptIndexOf(IEnableJumper->JumperState()));
 }
 
 // --- IRQ level ---------------------------------------------------------------
@@ -154,6 +158,9 @@ void TMainForm::IEnablePanelEnter(TObject*)
 // List index t and jumper tag t name the same IRQ; index 0 is "None".
 void TMainForm::IRQBoxChange(TObject*)
 {
+    // Whatever reaches the list first, its panel's entry or a choice, finds
+    // the jumpers there.
+    CreateIRQJumpers();
     const int index = IRQBox->ItemIndex();
     for (int tag = 1; tag <= kIrqJumperCount; ++tag)
         IRQJumpers[tag]->SetClosed(tag == index);
@@ -182,21 +189,28 @@ void PlaceIRQJumper(TTwoJumper& jumper, int tag)
 
 void TMainForm::IRQPanelEnter(TObject*)
 {
-    if (!m_irqJumpersCreated) {
-        m_irqJumpersCreated = true;
-        for (int tag = 1; tag <= kIrqJumperCount; ++tag) {
-            auto* jumper = new TTwoJumper(this);
-            jumper->SetName(UniqueName(this, "TwoJumper"));
-            IRQJumpers[tag] = jumper;
-            PlaceIRQJumper(*jumper, tag);
-            // "IRQ5" in the list is the jumper "IRQ 5" to a screen reader.
-            jumper->SetAccessibleName("IRQ " + IRQBox->Items()[tag].substr(3));
-            jumper->SetParent(IRQPanel);
-            jumper->SetClosed(false);
-            jumper->OnClick = TNotifyEvent(this, &TMainForm::IRQJumperClick);
-        }
+    CreateIRQJumpers();
+    int closed = kIrqNone;
+    for (int tag = 1; tag <= kIrqJumperCount && closed == kIrqNone; ++tag)
+        if (IRQJumpers[tag]->Closed())
+            closed = tag;
+    IRQBox->SetItemIndex(closed);
+}
+
+void TMainForm::CreateIRQJumpers()
+{
+    if (m_irqJumpersCreated)
+        return;
+    m_irqJumpersCreated = true;
+    for (int tag = 1; tag <= kIrqJumperCount; ++tag) {
+        auto* jumper = new TTwoJumper(this);
+        jumper->SetName(UniqueName(this, "TwoJumper"));
+        IRQJumpers[tag] = jumper;
+        PlaceIRQJumper(*jumper, tag);
+        // "IRQ5" in the list is the jumper "IRQ 5" to a screen reader.
+        jumper->SetAccessibleName("IRQ " + IRQBox->Items()[tag].substr(3));
+        jumper->SetParent(IRQPanel);
+        jumper->SetClosed(false);
+        jumper->OnClick = TNotifyEvent(this, &TMainForm::IRQJumperClick);
     }
-    for (int tag = 1; tag <= kIrqJumperCount; ++tag)
-        IRQJumpers[tag]->SetClosed(false);
-    IRQBox->SetItemIndex(kIrqNone);
 }

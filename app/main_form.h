@@ -81,7 +81,8 @@ public:
     TSetupSupporter* SetSup { nullptr };
 
     // The IRQ panel's two-pin jumpers by tag 1 to 11 (index 0 unused); owned
-    // by the window, created at the panel's first entry.
+    // by the window, created at the panel's first entry or the list's first
+    // use, whichever comes first.
     std::array<TTwoJumper*, 12> IRQJumpers {};
 
     // --- Handlers ---
@@ -130,6 +131,7 @@ private:
     void CreateMenu();
     void CreateSupporter();
     void LinkLayout();
+    void CreateIRQJumpers();
     bool m_irqJumpersCreated { false };
     TConflictCheck m_conflicts;
 };

@@ -119,10 +119,8 @@ void TRichEdit::SetReadOnly(bool value)
         return;
     m_readOnly = value;
     QTextEdit* edit = TextEditOf(this);
+    // Read-only text shows no caret; the keys still scroll it.
     edit->setReadOnly(value);
-    // A read-only box still shows a caret that the keys move and select with.
-    if (value)
-        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void TRichEdit::SetScrollBars(TScrollStyle scrollStyle)

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,11 @@ QHash<const QWidget*, TWinControl*>& HandleMap()
 }
 
 TWeak<TControl> g_underPointer;
+
+// Records the control as its form's focused control and raises the exit and
+// enter events of the controls left and entered.
+void FocusMovedTo(TWinControl* control);
+TWinControl* ControlOf(QWidget* widget);
 
 int MulDiv(int a, int b, int c)
 {
@@ -421,6 +427,9 @@ void TWinControl::InsertControl(TControl* control)
         win->m_widget->setGeometry(win->Left(), win->Top(), win->Width(), win->Height());
         win->m_widget->setVisible(win->Visible());
         win->m_widget->raise();
+        m_tabList.push_back(win);
+        if (win->m_tabOrder >= 0)
+            win->SetTabOrder(std::exchange(win->m_tabOrder, -1));
     } else {
         control->Invalidate();
     }
@@ -437,6 +446,7 @@ void TWinControl::RemoveControl(TControl* control)
         InvalidateRect(control->BoundsRect());
     m_controls.erase(it);
     control->m_parent = nullptr;
+    m_tabList.erase(std::remove(m_tabList.begin(), m_tabList.end(), control), m_tabList.end());
     // A control that is going takes its widget along; only one that moves
     // elsewhere leaves its old window.
     if (auto* win = dynamic_cast<TWinControl*>(control); win && win->m_widget && !win->Destroying()) {
@@ -551,7 +561,9 @@ void TWinControl::SetEnabled(bool enabled)
         m_widget->setEnabled(enabled);
 }
 
-void TWinControl::SetFocus()
+void TWinControl::SetFocus() { FocusFor(Qt::OtherFocusReason); }
+
+void TWinControl::FocusFor(int reason)
 {
     SetFocusedChild(nullptr);
     QWidget* target = ClientWidget();
@@ -560,7 +572,12 @@ void TWinControl::SetFocus()
     QWidget* window = target->window();
     if (window->isVisible() && !window->isActiveWindow())
         window->activateWindow();
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(static_cast<Qt::FocusReason>(reason));
+    // The toolkit reports focus changes only within the active window; a
+    // window that the window system has not activated, or never will, has
+    // its focused control all the same.
+    if (window->isVisible() && ControlOf(window->focusWidget()) == this)
+        FocusMovedTo(this);
 }
 
 bool TWinControl::Focused() const
@@ -574,9 +591,68 @@ bool TWinControl::CanFocus() const
     return Showing() && Enabled();
 }
 
+int TWinControl::TabOrder() const
+{
+    if (!Parent())
+        return m_tabOrder;
+    const auto& list = Parent()->m_tabList;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
 void TWinControl::SetTabOrder(int order)
 {
-    m_tabOrder = order;
+    if (!Parent()) {
+        m_tabOrder = order;
+        return;
+    }
+    auto& list = Parent()->m_tabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (order < 0 || order >= static_cast<int>(list.size()))
+        list.push_back(this);
+    else
+        list.insert(list.begin() + order, this);
+}
+
+namespace {
+
+// Every windowed control within parent that is on screen, each before its
+// own children, siblings in tab order.
+void CollectInTabOrder(const TWinControl* parent, std::vector<TWinControl*>& out)
+{
+    for (TWinControl* control : parent->TabList()) {
+        if (!control->Visible() || !control->Enabled())
+            continue;
+        out.push_back(control);
+        CollectInTabOrder(control, out);
+    }
+}
+
+} // namespace
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) const
+{
+    std::vector<TWinControl*> order;
+    CollectInTabOrder(this, order);
+    const int count = static_cast<int>(order.size());
+    const auto found = std::find(order.begin(), order.end(), current);
+    // From nowhere, forwards starts before the first and backwards after the last.
+    int index = found != order.end() ? static_cast<int>(found - order.begin()) : (forward ? -1 : count);
+    for (int step = 0; step < count; ++step) {
+        index = ((forward ? index + 1 : index - 1) % count + count) % count;
+        TWinControl* candidate = order[static_cast<std::size_t>(index)];
+        if (candidate != current && candidate->TabStop() && candidate->CanFocus())
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool TWinControl::SelectNext(TWinControl* current, bool forward)
+{
+    TWinControl* next = FindNextControl(current, forward);
+    if (!next)
+        return false;
+    next->FocusFor(Qt::TabFocusReason);
+    return true;
 }
 
 void TWinControl::SetFocusedChild(TGraphicControl* child)
@@ -892,9 +968,8 @@ std::vector<TWeak<TWinControl>> Chain(TWinControl* control)
     return chain;
 }
 
-void FocusChanged(QWidget*, QWidget* now)
+void FocusMovedTo(TWinControl* control)
 {
-    TWinControl* control = ControlOf(now);
     TForm* form = FormOf(control);
     if (!control || !form)
         return;
@@ -915,6 +990,8 @@ void FocusChanged(QWidget*, QWidget* now)
         if (c && !contains(oldChain, c.Get()))
             SafeInvoke([&] { c->DoEnter(); });
 }
+
+void FocusChanged(QWidget*, QWidget* now) { FocusMovedTo(ControlOf(now)); }
 
 class PlatformHooks : public QObject {
 public:

@@ -249,13 +249,26 @@ public:
     TAccessibleInfo Describe() const override;
 
     // --- Focus ---
+    // The form's focused control changes at once, and the enter and exit
+    // events fire, even while the window system keeps the window inactive.
     void SetFocus();
     bool Focused() const;
     virtual bool CanFocus() const;
-    int TabOrder() const { return m_tabOrder; }
+    // The place among the parent's windowed children that Tab visits, from
+    // 0. Setting it moves the control there and the others after it along;
+    // a number past the end, or below 0, puts it last.
+    int TabOrder() const;
     void SetTabOrder(int order);
     // The windowless child that holds the focus while this control has it.
     TGraphicControl* FocusedChild() const { return m_focusedChild; }
+    // The windowed children in the order Tab visits them.
+    const std::vector<TWinControl*>& TabList() const { return m_tabList; }
+    // The control that Tab (or, backwards, Shift+Tab) reaches from current
+    // among the tab stops within this control, wrapping around; from null,
+    // the first or the last. Null when there is no tab stop.
+    TWinControl* FindNextControl(TWinControl* current, bool forward) const;
+    // Focuses that control as Tab does; false when there is none.
+    bool SelectNext(TWinControl* current, bool forward);
     // Raised when the keyboard focus moves into this control, or a control
     // on it, from a control outside it.
     TNotifyEvent OnEnter;
@@ -302,6 +315,9 @@ protected:
 private:
     friend class TControl;
     void AttachWidget(QWidget* widget);
+    // SetFocus with the toolkit's reason for it, which decides how the
+    // control shows that it has the focus.
+    void FocusFor(int reason);
     QWidget* m_widget { nullptr };
     std::vector<TControl*> m_controls;
     friend class TGraphicControl;
@@ -311,9 +327,11 @@ private:
     // children and only while the window has the focus.
     void PaintFocusMark();
     TRect FocusMarkRect(const TControl* child) const;
+    std::vector<TWinControl*> m_tabList;
     std::unique_ptr<QImage> m_buffer;
     TCanvas m_canvas;
-    int m_tabOrder { 0 };
+    // Kept while the control has no parent, taken up when it gets one.
+    int m_tabOrder { -1 };
     TWeak<TGraphicControl> m_focusedChild;
 };
 

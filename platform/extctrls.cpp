@@ -20,8 +20,10 @@ TCustomPanel::TCustomPanel(TComponent* owner)
     SetControlStyle(csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csOpaque | csDoubleClicks
         | csReplicatable);
     SetBounds(Left(), Top(), 185, 41);
-    // Focus comes from code and clicks; Tab passes a panel by.
-    Handle()->setFocusPolicy(Qt::ClickFocus);
+    // Focus comes from code only: Tab passes a panel by, and a click on the
+    // panel or on a drawing on it leaves the focus where it was, so that
+    // clicking is never an entry.
+    Handle()->setFocusPolicy(Qt::NoFocus);
 }
 
 void TCustomPanel::SetBevelOuter(TBevelCut value)

@@ -48,9 +48,9 @@ void SafeInvoke(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (Application)
-            Application->HandleException(e);
+            Application->HandleCurrentException();
     }
 }
 
@@ -99,7 +99,12 @@ protected:
         case QEvent::WindowActivate:
             SafeInvoke([this] {
                 TWeak<TForm> form = m_form;
-                form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+                // A window whose controls came after it was shown gives the
+                // focus to the first of them once it is active.
+                if (!form->ActiveControl())
+                    form->SelectNext(nullptr, true);
+                if (form)
+                    form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
                 if (form)
                     form->Activate();
             });
@@ -119,6 +124,14 @@ protected:
             break;
         }
         return QWidget::event(event);
+    }
+    // Tab and Shift+Tab go by the tab order the program set, whichever
+    // control of the window has the focus.
+    bool focusNextPrevChild(bool next) override
+    {
+        bool moved = false;
+        SafeInvoke([&] { moved = m_form->SelectNext(m_form->ActiveControl(), next); });
+        return moved;
     }
     void resizeEvent(QResizeEvent*) override
     {
@@ -425,6 +438,8 @@ void TForm::VisibleChanged()
             m_window->show();
         m_window->raise();
         m_window->activateWindow();
+        if (!ActiveControl())
+            SelectNext(nullptr, true);
     } else {
         m_window->hide();
     }
@@ -620,6 +635,21 @@ void TApplication::HandleException(const std::exception& e)
         OnException(this, e);
     else
         ShowException(e);
+}
+
+void TApplication::HandleCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        HandleException(e);
+    } catch (const std::string& text) {
+        HandleException(Exception(text));
+    } catch (const char* text) {
+        HandleException(Exception(text ? text : ""));
+    } catch (...) {
+        HandleException(Exception("An unexpected error occurred"));
+    }
 }
 
 void TApplication::ShowException(const std::exception& e)

@@ -173,6 +173,9 @@ public:
     // Shows an exception that escaped a handler in the standard error box.
     void ShowException(const std::exception& e);
     void HandleException(const std::exception& e);
+    // The same for the exception being handled, whatever its type; called
+    // only inside a catch block. A thrown text is shown as it is.
+    void HandleCurrentException();
     TExceptionEvent OnException;
 
     const std::string& Title() const { return m_title; }

@@ -12,6 +12,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QStyleOptionButton>
 
 #include <optional>
 
@@ -108,6 +109,18 @@ TForm* FormOf(const TControl* control)
     }
     return nullptr;
 }
+
+// A focused button shows its focus ring however it got the focus, not only
+// after the keyboard moved it there.
+class PushButtonWidget final : public QPushButton {
+protected:
+    void initStyleOption(QStyleOptionButton* option) const override
+    {
+        QPushButton::initStyleOption(option);
+        if (hasFocus())
+            option->state |= QStyle::State_KeyboardFocusChange;
+    }
+};
 
 QLineEdit* LineEditOf(const TEdit* edit) { return static_cast<QLineEdit*>(edit->Handle()); }
 QComboBox* ComboOf(const TComboBox* combo) { return static_cast<QComboBox*>(combo->Handle()); }
@@ -468,9 +481,11 @@ protected:
     }
 
 private:
+    // The user's choice counts even when it is the item already shown:
+    // choosing it again applies it again.
     void Chosen(int index)
     {
-        if (m_owner->m_programmatic || index == m_owner->m_itemIndex)
+        if (m_owner->m_programmatic)
             return;
         m_owner->m_itemIndex = index;
         RaiseNotify(m_owner->OnChange, m_owner);
@@ -595,7 +610,7 @@ void TComboBox::ItemsChanged()
 // --- TButton ----------------------------------------------------------------
 
 TButton::TButton(TComponent* owner)
-    : TWinControl(owner, new QPushButton)
+    : TWinControl(owner, new PushButtonWidget)
 {
     QPushButton* button = PushButtonOf(this);
     // The form decides what Enter and Escape press.
@@ -695,11 +710,8 @@ void TMemo::SetReadOnly(bool value)
         return;
     m_readOnly = value;
     QPlainTextEdit* edit = PlainTextOf(this);
+    // Read-only text shows no caret; the keys still scroll it.
     edit->setReadOnly(value);
-    // A read-only memo still shows a caret that the keys move and select
-    // with.
-    if (value)
-        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void TMemo::SetScrollBars(TScrollStyle value)

@@ -78,6 +78,8 @@ public:
     TComboBoxStyle Style() const { return m_style; }
     void SetStyle(TComboBoxStyle style);
 
+    // Raised by every choice of the user, the item already chosen included,
+    // and by typing; never by the setters.
     TNotifyEvent OnChange;
 
     void FontChanged() override;

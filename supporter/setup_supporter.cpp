@@ -168,7 +168,7 @@ void TSetupSupporter::TimerWndProc(TMessage& message)
     const bool cycle = !m_helpPending;
     try {
         TimerTick();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // The report is modal and the timer would go on ticking under it, so
         // a cycle that keeps failing would stack report upon report: a failed
         // cycle ends the run, as a failed reading does.
@@ -177,7 +177,7 @@ void TSetupSupporter::TimerWndProc(TMessage& message)
             if (endRun)
                 SetCalibrating(false);
             if (Application)
-                Application->HandleException(e);
+                Application->HandleCurrentException();
             if (endRun)
                 ResetButtons();
         });

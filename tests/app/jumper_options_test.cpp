@@ -8,9 +8,11 @@
 #include "widgets/three_jumper.h"
 #include "widgets/two_jumper.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -135,29 +137,45 @@ TEST_F(JumperOptions, InterruptEnablingListAndJumper)
     EXPECT_EQ(form->IEnableJumper->JumperState(), jsRight) << "typing changes nothing";
 }
 
-// Entering a panel puts its list back on the starting choice and leaves
-// the jumpers where they are.
-TEST_F(JumperOptions, EnteringAPanelResetsOnlyItsList)
+// Entering a panel puts its list on the choice its jumpers show and leaves
+// the jumpers where they are, so a setting is never lost; at the first entry
+// that is the starting choice.
+TEST_F(JumperOptions, EnteringAPanelShowsTheJumpersChoice)
 {
-    form->BitsBox->SetItemIndex(1);
-    form->BitsJumperA->SetJumperState(jsRight);
-    form->BitsJumperB->SetJumperState(jsLeft);
-    form->BufferBox->SetItemIndex(1);
-    form->BufferJumper->SetJumperState(jsRight);
-    form->IEnableBox->SetItemIndex(0);
-    form->IEnableJumper->SetJumperState(jsOpen);
+    struct EntryCase {
+        const char* option;
+        TRadioPanel* TMainForm::*panel;
+        TComboBox* TMainForm::*box;
+        std::vector<std::pair<TThreeJumper* TMainForm::*, TJumperState>> jumpers;
+        int index;
+    };
+    const std::vector<EntryCase> cases {
+        { "bits as laid out", &TMainForm::BitsPanel, &TMainForm::BitsBox, {}, 0 },
+        { "120 bits", &TMainForm::BitsPanel, &TMainForm::BitsBox,
+            { { &TMainForm::BitsJumperA, jsRight }, { &TMainForm::BitsJumperB, jsLeft } }, 1 },
+        { "96 bits", &TMainForm::BitsPanel, &TMainForm::BitsBox,
+            { { &TMainForm::BitsJumperA, jsLeft }, { &TMainForm::BitsJumperB, jsRight } }, 0 },
+        { "buffer as laid out", &TMainForm::BufferPanel, &TMainForm::BufferBox, {}, 0 },
+        { "BEN", &TMainForm::BufferPanel, &TMainForm::BufferBox, { { &TMainForm::BufferJumper, jsRight } }, 1 },
+        { "TST", &TMainForm::BufferPanel, &TMainForm::BufferBox, { { &TMainForm::BufferJumper, jsLeft } }, 0 },
+        { "interrupts as laid out", &TMainForm::IEnablePanel, &TMainForm::IEnableBox, {}, 1 },
+        { "disabled", &TMainForm::IEnablePanel, &TMainForm::IEnableBox, { { &TMainForm::IEnableJumper, jsOpen } }, 0 },
+        { "IEN", &TMainForm::IEnablePanel, &TMainForm::IEnableBox, { { &TMainForm::IEnableJumper, jsRight } }, 2 },
+        { "INP", &TMainForm::IEnablePanel, &TMainForm::IEnableBox, { { &TMainForm::IEnableJumper, jsLeft } }, 1 },
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.option);
+        TMainForm& f = *form;
+        for (const auto& [jumper, state] : c.jumpers)
+            (f.*jumper)->SetJumperState(state);
+        // Whatever the list showed before.
+        (f.*c.box)->SetItemIndex(-1);
 
-    form->BitsPanel->DoEnter();
-    form->BufferPanel->DoEnter();
-    form->IEnablePanel->DoEnter();
-
-    EXPECT_EQ(form->BitsBox->ItemIndex(), 0);
-    EXPECT_EQ(form->BitsJumperA->JumperState(), jsRight);
-    EXPECT_EQ(form->BitsJumperB->JumperState(), jsLeft);
-    EXPECT_EQ(form->BufferBox->ItemIndex(), 0);
-    EXPECT_EQ(form->BufferJumper->JumperState(), jsRight);
-    EXPECT_EQ(form->IEnableBox->ItemIndex(), 1);
-    EXPECT_EQ(form->IEnableJumper->JumperState(), jsOpen);
+        (f.*c.panel)->DoEnter();
+        EXPECT_EQ((f.*c.box)->ItemIndex(), c.index);
+        for (const auto& [jumper, state] : c.jumpers)
+            EXPECT_EQ((f.*jumper)->JumperState(), state);
+    }
 }
 
 TEST_F(JumperOptions, FirstEntryOfTheIrqPanelCreatesItsJumpers)
@@ -222,12 +240,40 @@ TEST_F(JumperOptions, IrqListAndJumpersKeepOneClosed)
     Type(form->IRQBox, "x");
     EXPECT_EQ(closedTags(), std::vector<int> {}) << "typing opens every jumper";
 
+    // Entering again keeps the jumpers and shows the closed one's IRQ, or
+    // "None".
     click(2);
+    form->IRQBox->SetItemIndex(0);
     TTwoJumper* first = form->IRQJumpers[1];
     form->IRQPanel->DoEnter();
     EXPECT_EQ(form->IRQJumpers[1], first) << "the jumpers are made once";
+    EXPECT_EQ(closedTags(), std::vector<int> { 2 });
+    EXPECT_EQ(form->IRQBox->ItemIndex(), 2);
+    click(2);
+    form->IRQBox->SetItemIndex(5);
+    form->IRQPanel->DoEnter();
     EXPECT_EQ(closedTags(), std::vector<int> {});
     EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
+}
+
+// The list may be used before its panel was ever entered; the jumpers are
+// there for it, and the entry that follows keeps them.
+TEST_F(JumperOptions, IrqListUsedBeforeTheFirstEntryMakesTheJumpers)
+{
+    ASSERT_EQ(form->IRQJumpers[1], nullptr);
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    form->IRQBox->SetItemIndex(3);
+    QApplication::sendEvent(form->IRQBox->Handle(), &wheel);
+    ASSERT_EQ(form->IRQBox->ItemIndex(), 4);
+    for (int tag = 1; tag <= 11; ++tag) {
+        ASSERT_NE(form->IRQJumpers[tag], nullptr);
+        EXPECT_EQ(form->IRQJumpers[tag]->Closed(), tag == 4) << tag;
+    }
+    TTwoJumper* fifth = form->IRQJumpers[4];
+    form->IRQPanel->DoEnter();
+    EXPECT_EQ(form->IRQJumpers[4], fifth);
+    EXPECT_TRUE(fifth->Closed());
+    EXPECT_EQ(form->IRQBox->ItemIndex(), 4);
 }
 
 } // namespace

@@ -6,10 +6,17 @@
 #include "board/radio_panel.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
+#include "supporter/help_form.h"
+#include "supporter/setup_supporter.h"
 #include "widgets/two_jumper.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
 #include <QCursor>
+#include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +95,84 @@ TEST_F(MainWindow, OpeningTheIrqWindowEntersItsPanel)
     EXPECT_FALSE(irq->Checked());
     EXPECT_FALSE(form->IRQA->Lit());
     EXPECT_FALSE(form->IRQB->Lit());
+}
+
+// A chosen IRQ survives the focus leaving the panel and coming back, and a
+// close and reopen of its window; a click on a drawn jumper is no entry.
+TEST_F(MainWindow, AChosenIrqSurvivesEveryReturnToItsWindow)
+{
+    // The help window shows by itself and would take the activation.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SetSup->HelpForm() && form->SetSup->HelpForm()->Visible(); }));
+    form->SetSup->HelpForm()->Hide();
+    TMenuItem* irq = TopLevel("&Settings")->Items(1);
+    irq->Click();
+    Pump(10);
+    TPopupForm* popup = form->IRQA->Popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Active(); }));
+    auto* list = static_cast<QComboBox*>(form->IRQBox->Handle());
+    auto* memo = static_cast<QAbstractScrollArea*>(static_cast<TWinControl*>(popup->FindComponent("StatusMemo"))->Handle());
+    auto closedTags = [&] {
+        std::vector<int> tags;
+        for (int tag = 1; tag <= 11; ++tag)
+            if (form->IRQJumpers[tag]->Closed())
+                tags.push_back(tag);
+        return tags;
+    };
+    auto clickJumper = [&](int tag) {
+        TTwoJumper* jumper = form->IRQJumpers[tag];
+        QTest::mouseClick(form->IRQPanel->Handle(), Qt::LeftButton, {}, QPoint(jumper->Left() + 9, jumper->Top() + 20));
+    };
+
+    QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(form->IRQBox->Text(), "IRQ5");
+
+    // Out to the explanation and back into the list: entered again.
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    ASSERT_FALSE(form->IRQPanel->Focused());
+    QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(form->IRQBox->Focused());
+    EXPECT_EQ(form->IRQBox->Text(), "IRQ5");
+    EXPECT_EQ(closedTags(), std::vector<int> { 4 });
+
+    // From the explanation, a click on the closed jumper only opens it.
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    clickJumper(4);
+    EXPECT_EQ(closedTags(), std::vector<int> {});
+    EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
+    clickJumper(4);
+    EXPECT_EQ(closedTags(), std::vector<int> { 4 });
+
+    irq->Click();
+    Pump();
+    ASSERT_FALSE(popup->Visible());
+    irq->Click();
+    Pump(10);
+    ASSERT_TRUE(popup->Visible());
+    EXPECT_EQ(form->IRQBox->Text(), "IRQ5");
+    EXPECT_EQ(closedTags(), std::vector<int> { 4 });
+}
+
+// A window opened by the pointer enters its panel before the window system
+// activates it, if it ever does: the IRQ list works at once, even turned by
+// the wheel without the focus.
+TEST_F(MainWindow, HoverOpenedIrqWindowWorksBeforeItIsActive)
+{
+    form->IRQB->Perform(CM_MOUSEENTER, 0, 0);
+    TPopupForm* popup = form->IRQB->Popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->Visible());
+    ASSERT_FALSE(popup->Active());
+    for (int tag = 1; tag <= 11; ++tag)
+        ASSERT_NE(form->IRQJumpers[tag], nullptr) << tag;
+    EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
+
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->IRQBox->Handle(), &wheel);
+    EXPECT_EQ(form->IRQBox->Text(), "IRQ2");
+    EXPECT_TRUE(form->IRQJumpers[1]->Closed());
 }
 
 TEST_F(MainWindow, RealPointerOpensAndClosesAWindow)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -302,10 +303,26 @@ TEST_F(ComboTest, ClickInTheListChoosesAnItem)
     EXPECT_EQ(m_combo->ItemIndex(), 1);
     EXPECT_EQ(m_combo->Text(), "IRQ2");
     chooseWithMouse(3);
-    // Choosing the chosen item again changes nothing.
+    // Choosing the chosen item again is a choice too.
     chooseWithMouse(3);
-    EXPECT_EQ(m_changes, (std::vector<int> { 1, 3 }));
+    EXPECT_EQ(m_changes, (std::vector<int> { 1, 3, 3 }));
     EXPECT_EQ(m_combo->Text(), "IRQ4");
+}
+
+// An item the program set is chosen again from the keyboard: opened with
+// Alt+Down and taken with Enter, it reaches the handler although the index
+// stays the same.
+TEST_F(ComboTest, KeyboardChoiceOfTheShownItemFires)
+{
+    m_combo->SetItemIndex(2);
+    ASSERT_TRUE(m_changes.empty());
+    QTest::keyClick(Widget(), Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* view = Widget()->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(m_changes, (std::vector<int> { 2 }));
+    EXPECT_EQ(m_combo->Text(), "IRQ3");
 }
 
 TEST_F(ComboTest, DropDownListTakesTextOnlyAsAnItem)
@@ -349,20 +366,53 @@ TEST_F(ControlsTest, ButtonClicksFromMouseSpaceAndEnter)
     EXPECT_EQ(clicks, 4);
 }
 
-TEST_F(ControlsTest, ButtonClickReportsAnEscapingException)
+// Whatever a handler throws goes to the standard error box, and the
+// program goes on.
+TEST_F(ControlsTest, ButtonClickReportsAnyEscapingException)
 {
+    struct Thrown {
+        std::function<void()> raise;
+        const char* report;
+    };
+    const std::vector<Thrown> cases {
+        { [] { throw std::runtime_error("Not enough timers available"); }, "Not enough timers available." },
+        { [] { throw EConvertError("'x' is not a valid integer value"); }, "'x' is not a valid integer value." },
+        { [] { throw std::string("Card not answering"); }, "Card not answering." },
+        { [] { throw "Card not found"; }, "Card not found." },
+        { [] { throw 42; }, "An unexpected error occurred." },
+    };
     auto* button = Place<TButton>(8, 8, 75, 25);
-    button->OnClick = TNotifyEvent([](TObject*) { throw std::runtime_error("Not enough timers available"); });
     std::vector<TMessageBoxRequest> reported;
     const TMessageBoxAnswerer previous = SetMessageBoxAnswerer([&](const TMessageBoxRequest& request) {
         reported.push_back(request);
         return IDOK;
     });
-    QTest::mouseClick(static_cast<QPushButton*>(button->Handle()), Qt::LeftButton);
+    for (const Thrown& c : cases) {
+        reported.clear();
+        button->OnClick = TNotifyEvent([&](TObject*) { c.raise(); });
+        QTest::mouseClick(static_cast<QPushButton*>(button->Handle()), Qt::LeftButton);
+        ASSERT_EQ(reported.size(), 1u) << c.report;
+        EXPECT_EQ(reported[0].Text, c.report);
+        EXPECT_EQ(reported[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    }
     SetMessageBoxAnswerer(previous);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0].Text, "Not enough timers available.");
-    EXPECT_EQ(reported[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    int clicks = 0;
+    button->OnClick = TNotifyEvent([&](TObject*) { ++clicks; });
+    QTest::mouseClick(static_cast<QPushButton*>(button->Handle()), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+// However it got the focus, a focused button shows its ring.
+TEST_F(ControlsTest, FocusedButtonShowsItsRing)
+{
+    auto* button = Place<TButton>(8, 8, 75, 25);
+    auto* edit = Place<TEdit>(8, 40, 75, 21);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form()->Handle()));
+    edit->SetFocus();
+    const QImage plain = button->Handle()->grab().toImage();
+    button->SetFocus();
+    const QImage focused = button->Handle()->grab().toImage();
+    EXPECT_NE(plain, focused);
 }
 
 // Default and cancel roles set before the button is placed take effect on
@@ -533,17 +583,113 @@ TEST_F(ControlsTest, PanelBevels)
     }
 }
 
-TEST_F(ControlsTest, PanelTakesTheFocusAndEnters)
+// Only the focus moving in from outside enters a panel: a click on the
+// panel, or on a drawing on it, leaves the focus where it was.
+TEST_F(ControlsTest, OnlyTheFocusMovingInEntersAPanel)
 {
     auto* edit = Place<TEdit>(8, 100, 100, 21);
-    auto* panel = Place<TPanel>(8, 8, 100, 60);
-    int enters = 0;
+    auto* panel = Place<TPanel>(8, 8, 200, 60);
+    auto* drawing = new TLabel(Form());
+    drawing->SetParent(panel);
+    drawing->SetBounds(100, 10, 40, 20);
+    auto* list = new TComboBox(Form());
+    list->SetParent(panel);
+    list->SetBounds(4, 4, 80, 21);
+    int enters = 0, drawingClicks = 0;
     panel->OnEnter = TNotifyEvent([&](TObject*) { ++enters; });
+    drawing->OnClick = TNotifyEvent([&](TObject*) { ++drawingClicks; });
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form()->Handle()));
+    edit->SetFocus();
+
+    QTest::mouseClick(panel->Handle(), Qt::LeftButton, {}, QPoint(110, 20));
+    QTest::mouseClick(panel->Handle(), Qt::LeftButton, {}, QPoint(150, 50));
+    EXPECT_EQ(drawingClicks, 1);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(enters, 0);
+
+    // Tab passes the panel by to the list on it, which enters it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(list->Focused());
+    EXPECT_EQ(enters, 1);
     edit->SetFocus();
     panel->SetFocus();
     EXPECT_TRUE(panel->Focused());
+    EXPECT_EQ(enters, 2);
+}
+
+// A window that the window system does not activate still has its focused
+// control: focusing one enters it at once, and the later activation is no
+// second entry.
+TEST_F(ControlsTest, FocusInAWindowNotYetActiveEntersAtOnce)
+{
+    TForm other(nullptr);
+    other.SetBounds(420, 0, 200, 100);
+    auto* panel = new TPanel(&other);
+    panel->SetParent(&other);
+    int enters = 0;
+    panel->OnEnter = TNotifyEvent([&](TObject*) { ++enters; });
+    other.Show();
+    ASSERT_FALSE(other.Active());
+    panel->SetFocus();
     EXPECT_EQ(enters, 1);
+    EXPECT_EQ(other.ActiveControl(), panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.Handle()));
+    EXPECT_TRUE(panel->Focused());
+    EXPECT_EQ(enters, 1);
+}
+
+// Tab and Shift+Tab visit the tab stops by the numbers the program set,
+// each container before what it holds; panels, hidden and disabled
+// controls are passed by. A form shows with its first tab stop focused.
+TEST_F(ControlsTest, TabFollowsTheTabOrderNumbers)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto add = [&](auto* control, TWinControl* parent, const char* name, int top) {
+        control->SetName(name);
+        control->SetParent(parent);
+        control->SetBounds(8, top, 80, 24);
+        return control;
+    };
+    auto* a = add(new TButton(&form), &form, "A", 0);
+    auto* b = add(new TEdit(&form), &form, "B", 30);
+    auto* panel = add(new TPanel(&form), &form, "Panel", 60);
+    panel->SetHeight(100);
+    auto* p1 = add(new TEdit(&form), panel, "P1", 0);
+    auto* p2 = add(new TButton(&form), panel, "P2", 30);
+    auto* hidden = add(new TButton(&form), &form, "Hidden", 170);
+    hidden->Hide();
+    auto* disabled = add(new TButton(&form), &form, "Disabled", 200);
+    disabled->SetEnabled(false);
+    auto* c = new TButton(&form);
+    c->SetName("C");
+    // A number set before the parent takes effect when it gets one.
+    c->SetTabOrder(0);
+    add(c, &form, "C", 230);
+    p2->SetTabOrder(0);
+    panel->SetTabOrder(1);
+    EXPECT_EQ(c->TabOrder(), 0);
+    EXPECT_EQ(panel->TabOrder(), 1);
+    EXPECT_EQ(a->TabOrder(), 2);
+    EXPECT_EQ(p1->TabOrder(), 1);
+    EXPECT_EQ(disabled->TabOrder(), 5);
+    (void)b;
+
+    form.Show();
+    EXPECT_EQ(form.ActiveControl(), c);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Handle()));
+    EXPECT_EQ(form.ActiveControl(), c);
+
+    auto walk = [&](Qt::Key key, int steps) {
+        std::vector<std::string> names;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            names.push_back(form.ActiveControl() ? form.ActiveControl()->Name() : "none");
+        }
+        return names;
+    };
+    EXPECT_EQ(walk(Qt::Key_Tab, 6), (std::vector<std::string> { "P2", "P1", "A", "B", "C", "P2" }));
+    EXPECT_EQ(walk(Qt::Key_Backtab, 3), (std::vector<std::string> { "C", "B", "A" }));
 }
 
 // --- TMemo ------------------------------------------------------------------

@@ -212,6 +212,11 @@ TEST(Calibration, FailingCycleIsReportedOnceAndEndsTheRun)
                 sup.OnGetCalibString = TCalibEvent([](TObject*, uint8_t, bool&) -> std::string { throw Exception("no card answers"); });
             },
             "no card answers." },
+        { "handler raises a value that is no exception", 8,
+            [](TSetupSupporter& sup) {
+                sup.OnGetCalibString = TCalibEvent([](TObject*, uint8_t, bool&) -> std::string { throw 7; });
+            },
+            "An unexpected error occurred." },
         { "list too short", 5, [](TSetupSupporter& sup) { sup.OnGetCalibString = Readings({ 0 }); }, "List index out of bounds (5)." },
     };
     for (const Case& c : cases) {

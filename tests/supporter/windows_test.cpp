@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,29 @@ TEST(PCIWindow, IsShownAtOnceAndKeepsItsButtonWhereFittingPutIt)
     EXPECT_EQ(form.ClientHeight(), 122);
     EXPECT_EQ(form.PCIMemo->BoundsRect(), Bounds(0, 0, 305, 89));
     EXPECT_EQ(form.CloseButton->BoundsRect(), Bounds(115, 97, 73, 25));
+}
+
+// Start and Close come first in their window's tab order and hold the focus
+// as it shows, the help window through the timer, so Space presses them.
+TEST(SupportWindows, StartAndCloseHoldTheFocusAndSpacePressesThem)
+{
+    MainWindow w;
+    w.Form->Show();
+    w.Supporter->OnGetCardString = TPCIEvent([](TObject*, int32_t) { return std::string(); });
+    w.Supporter->Startup();
+    TForm* help = w.Supporter->HelpForm();
+    ASSERT_TRUE(ProcessUntil([&] { return help->Visible(); }));
+    TForm* windows[] = { help, w.Supporter->TechForm(), w.Supporter->PCIForm() };
+    for (TForm* window : windows) {
+        SCOPED_TRACE(window->Name());
+        auto* button = static_cast<TButton*>(window->FindComponent(window == help ? "StartButton" : "CloseButton"));
+        window->BringToFront();
+        ASSERT_TRUE(ProcessUntil([&] { return window->Active(); }));
+        EXPECT_EQ(button->TabOrder(), 0);
+        EXPECT_EQ(window->ActiveControl(), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(window->Visible());
+    }
 }
 
 TEST(SupportWindows, CloseAndEscapeOnlyHide)
