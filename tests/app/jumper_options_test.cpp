@@ -3,6 +3,7 @@
 // them, lists are chosen from with the arrow keys and typed into.
 
 #include "app/main_form.h"
+#include "tests/app/irq_jumpers.h"
 #include "board/radio_panel.h"
 #include "platform/stdctrls.h"
 #include "widgets/three_jumper.h"
@@ -208,51 +209,37 @@ TEST_F(JumperOptions, FirstEntryOfTheIrqPanelCreatesItsJumpers)
 TEST_F(JumperOptions, IrqListAndJumpersKeepOneClosed)
 {
     form->IRQPanel->DoEnter();
-    auto closedTags = [&] {
-        std::vector<int> tags;
-        for (int tag = 1; tag <= 11; ++tag)
-            if (form->IRQJumpers[tag]->Closed())
-                tags.push_back(tag);
-        return tags;
-    };
-    // Clicked through the panel, as the platform passes a click on a
-    // windowless control.
-    auto click = [&](int tag) {
-        TTwoJumper* jumper = form->IRQJumpers[tag];
-        QTest::mouseClick(form->IRQPanel->Handle(), Qt::LeftButton, {}, QPoint(jumper->Left() + 9, jumper->Top() + 20));
-    };
-
     Choose(form->IRQBox, 7);
     EXPECT_EQ(form->IRQBox->Text(), "IRQ10");
-    EXPECT_EQ(closedTags(), std::vector<int> { 7 });
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> { 7 });
     EXPECT_EQ(form->IRQJumpers[7]->Left(), 87);
 
-    click(4);
-    EXPECT_EQ(closedTags(), std::vector<int> { 4 });
+    ClickIrqJumper(*form, 4);
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> { 4 });
     EXPECT_EQ(form->IRQBox->ItemIndex(), 4);
     EXPECT_EQ(form->IRQBox->Text(), "IRQ5");
 
-    click(4);
-    EXPECT_EQ(closedTags(), std::vector<int> {});
+    ClickIrqJumper(*form, 4);
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> {});
     EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
 
-    click(11);
+    ClickIrqJumper(*form, 11);
     Type(form->IRQBox, "x");
-    EXPECT_EQ(closedTags(), std::vector<int> {}) << "typing opens every jumper";
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> {}) << "typing opens every jumper";
 
     // Entering again keeps the jumpers and shows the closed one's IRQ, or
     // "None".
-    click(2);
+    ClickIrqJumper(*form, 2);
     form->IRQBox->SetItemIndex(0);
     TTwoJumper* first = form->IRQJumpers[1];
     form->IRQPanel->DoEnter();
     EXPECT_EQ(form->IRQJumpers[1], first) << "the jumpers are made once";
-    EXPECT_EQ(closedTags(), std::vector<int> { 2 });
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> { 2 });
     EXPECT_EQ(form->IRQBox->ItemIndex(), 2);
-    click(2);
+    ClickIrqJumper(*form, 2);
     form->IRQBox->SetItemIndex(5);
     form->IRQPanel->DoEnter();
-    EXPECT_EQ(closedTags(), std::vector<int> {});
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> {});
     EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
 }
 

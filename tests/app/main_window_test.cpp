@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "tests/app/irq_jumpers.h"
 #include "tests/app/main_window_fixture.h"
 #include "board/board_highlight.h"
 #include "board/board_image.h"
@@ -112,18 +113,6 @@ TEST_F(MainWindow, AChosenIrqSurvivesEveryReturnToItsWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Active(); }));
     auto* list = static_cast<QComboBox*>(form->IRQBox->Handle());
     auto* memo = static_cast<QAbstractScrollArea*>(static_cast<TWinControl*>(popup->FindComponent("StatusMemo"))->Handle());
-    auto closedTags = [&] {
-        std::vector<int> tags;
-        for (int tag = 1; tag <= 11; ++tag)
-            if (form->IRQJumpers[tag]->Closed())
-                tags.push_back(tag);
-        return tags;
-    };
-    auto clickJumper = [&](int tag) {
-        TTwoJumper* jumper = form->IRQJumpers[tag];
-        QTest::mouseClick(form->IRQPanel->Handle(), Qt::LeftButton, {}, QPoint(jumper->Left() + 9, jumper->Top() + 20));
-    };
-
     QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(list, Qt::Key_Down);
@@ -135,15 +124,15 @@ TEST_F(MainWindow, AChosenIrqSurvivesEveryReturnToItsWindow)
     QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
     ASSERT_TRUE(form->IRQBox->Focused());
     EXPECT_EQ(form->IRQBox->Text(), "IRQ5");
-    EXPECT_EQ(closedTags(), std::vector<int> { 4 });
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> { 4 });
 
     // From the explanation, a click on the closed jumper only opens it.
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
-    clickJumper(4);
-    EXPECT_EQ(closedTags(), std::vector<int> {});
+    ClickIrqJumper(*form, 4);
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> {});
     EXPECT_EQ(form->IRQBox->ItemIndex(), 0);
-    clickJumper(4);
-    EXPECT_EQ(closedTags(), std::vector<int> { 4 });
+    ClickIrqJumper(*form, 4);
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> { 4 });
 
     irq->Click();
     Pump();
@@ -152,7 +141,7 @@ TEST_F(MainWindow, AChosenIrqSurvivesEveryReturnToItsWindow)
     Pump(10);
     ASSERT_TRUE(popup->Visible());
     EXPECT_EQ(form->IRQBox->Text(), "IRQ5");
-    EXPECT_EQ(closedTags(), std::vector<int> { 4 });
+    EXPECT_EQ(ClosedIrqTags(*form), std::vector<int> { 4 });
 }
 
 // A window opened by the pointer enters its panel before the window system

@@ -21,18 +21,8 @@ pass "Space in the help window opens Base Address"
 # Next opens IRQ Level; IRQ5 is chosen with the keyboard.
 sleep 0.5
 read -r bx by _ _ <<<"$(client_of "Base Address")"
-xdotool mousemove "$((bx + 161 / 2))" "$((by + 116 + 58 + 51 - 44 + 12))" click 1
-wait_window "IRQ Level" || fail "Next did not open the IRQ Level window"
-sleep 0.3
-read -r ix iy _ _ <<<"$(client_of "IRQ Level")"
+choose_irq5_after_base_address
 list_x=$((ix + 20 + 30)); list_y=$((iy + 21 + 10))
-xdotool mousemove "$list_x" "$list_y" click 1
-sleep 0.3
-xdotool key Escape
-for _ in 1 2 3 4; do xdotool key Down; sleep 0.1; done
-only_five_closed() {
-    near "$((ix + 174 + 3))" "$((iy + 60 + 21))" 128 0 0 && ! near "$((ix + 157 + 3))" "$((iy + 60 + 21))" 128 0 0
-}
 eventually only_five_closed || fail "IRQ5 did not close the jumper under 5"
 
 # The explanation text sits below the 118 pixels high panel.

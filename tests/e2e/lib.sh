@@ -119,3 +119,22 @@ ink_columns() {
     convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
         awk -F'[(),:]' 'NR > 1 && $4 + $5 + $6 < 200 { seen[$1] = 1 } END { print length(seen) }'
 }
+
+# From the Base Address window (client corner $bx $by), Next opens IRQ Level
+# and IRQ5 is chosen in its list with the keyboard; $ix $iy is then the IRQ
+# Level window's client corner.
+choose_irq5_after_base_address() {
+    xdotool mousemove "$((bx + 161 / 2))" "$((by + 116 + 58 + 51 - 44 + 12))" click 1
+    wait_window "IRQ Level" || fail "Next did not open the IRQ Level window"
+    read -r ix iy _ _ <<<"$(client_of "IRQ Level")"
+    xdotool mousemove "$((ix + 20 + 30))" "$((iy + 21 + 10))" click 1
+    sleep 0.3
+    xdotool key Escape
+    for _ in 1 2 3 4; do xdotool key Down; sleep 0.1; done
+}
+
+# Whether the last screenshot shows, in the IRQ Level window at $ix $iy, the
+# jumper under 5 closed and the one under 4 open.
+only_five_closed() {
+    near "$((ix + 174 + 3))" "$((iy + 60 + 21))" 128 0 0 && ! near "$((ix + 157 + 3))" "$((iy + 60 + 21))" 128 0 0
+}

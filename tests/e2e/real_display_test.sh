@@ -137,16 +137,7 @@ done
 pass "2f8 and Enter set the switches to 2F8"
 
 # IRQ Level: Next opens it; choosing IRQ5 with the keyboard closes the jumper under 5.
-xdotool mousemove "$((bx + 161 / 2))" "$((by + 116 + 58 + 51 - 44 + 12))" click 1
-wait_window "IRQ Level" || fail "Next did not open the IRQ Level window"
-read -r ix iy _ _ <<<"$(client_of "IRQ Level")"
-xdotool mousemove "$((ix + 20 + 30))" "$((iy + 21 + 10))" click 1
-sleep 0.3
-xdotool key Escape
-for _ in 1 2 3 4; do xdotool key Down; sleep 0.1; done
-only_five_closed() {
-    near "$((ix + 174 + 3))" "$((iy + 60 + 21))" 128 0 0 && ! near "$((ix + 157 + 3))" "$((iy + 60 + 21))" 128 0 0
-}
+choose_irq5_after_base_address
 eventually only_five_closed || fail "the jumper under 5 alone is not drawn closed"
 pass "IRQ5 closes the jumper under 5"
 

@@ -186,13 +186,13 @@ TEST_F(SettingsSheet, UntouchedWindowShowsStartingChoicesAndStaysUntouched)
     EXPECT_EQ(form->IRQPanel->ControlCount(), 12) << "the IRQ panel holds its labels and list only";
 }
 
-// The sheet names what the jumpers say, which is what goes onto the card:
-// entering the bit-width panel again puts its list back on "96 Bits" while
-// the jumpers keep the 120-bit positions.
+// The sheet names what the jumpers say, which is what goes onto the card,
+// even while a list shows something else: here the bit-width list reads
+// "96 Bits" while the jumpers keep the 120-bit positions.
 TEST_F(SettingsSheet, ChoicesFollowTheJumpers)
 {
     SetTypicalSettings();
-    form->BitsPanel->DoEnter();
+    form->BitsBox->SetItemIndex(0);
     ASSERT_EQ(form->BitsBox->Text(), "96 Bits");
     Choose(form->BufferBox, 1);
     form->IEnablePanel->DoEnter();
