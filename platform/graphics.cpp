@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <set>
 
 // --- Colours ----------------------------------------------------------------
 
@@ -83,18 +86,45 @@ int MulDiv(int a, int b, int c)
 }
 
 // The classic interface faces come with fonts-wine; they are not in the
-// system font configuration, so the application registers them itself.
-void RegisterInterfaceFonts()
+// system font configuration, so the application registers them itself. Each
+// face is registered when a font first names it: registering reads the file
+// and updates the font configuration, which start-up need not pay for faces
+// the program never shows.
+struct InterfaceFace {
+    const char* family;
+    std::initializer_list<const char*> files;
+};
+
+const InterfaceFace kInterfaceFaces[] = {
+    { "Tahoma", { "tahoma.ttf", "tahomabd.ttf" } },
+    { "MS Sans Serif", { "ms_sans_serif.ttf" } },
+    { "Small Fonts", { "small_fonts.ttf" } },
+    { "Courier", { "courier.ttf" } },
+    { "Marlett", { "marlett.ttf" } },
+};
+
+// Whether the family is installed (after registering it, if it is one of
+// ours). Asking the font database resolves aliases through the font
+// configuration, which is slow enough to dominate start-up when every label
+// measures its text, so each family is asked once.
+bool FamilyInstalled(const QString& family)
 {
-    static bool registered = false;
-    if (registered || !HaveGui())
-        return;
-    registered = true;
-    static const char* const kFiles[] = {
-        "tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf", "small_fonts.ttf", "courier.ttf", "marlett.ttf",
-    };
-    for (const char* file : kFiles)
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
+    static QHash<QString, bool> known;
+    static std::set<const InterfaceFace*> registered;
+    if (const auto it = known.constFind(family); it != known.cend())
+        return *it;
+    for (const InterfaceFace& face : kInterfaceFaces) {
+        if (family.compare(QLatin1String(face.family), Qt::CaseInsensitive) != 0 || !registered.insert(&face).second)
+            continue;
+        bool added = true;
+        for (const char* file : face.files)
+            added &= QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file)) >= 0;
+        // A new face can change how other names resolve.
+        known.clear();
+        if (added)
+            return *known.insert(family, true);
+    }
+    return *known.insert(family, QFontDatabase::hasFamily(family));
 }
 
 // The face that draws a family at a scale. Some classic faces exist only as
@@ -104,17 +134,16 @@ void RegisterInterfaceFonts()
 // scalable face of the same kind stands in.
 QString FamilyFor(const std::string& name, double scale)
 {
-    RegisterInterfaceFonts();
     const QString family = QString::fromStdString(name);
     const QString fallback = QStringLiteral("DejaVu Sans");
-    if (!QFontDatabase::hasFamily(family))
+    if (!HaveGui() || !FamilyInstalled(family))
         return fallback;
     if (scale == 1.0 || QFontDatabase::isSmoothlyScalable(family))
         return family;
     if (QFontDatabase::isFixedPitch(family))
         return QStringLiteral("DejaVu Sans Mono");
     const QString standIn = QStringLiteral("Tahoma");
-    return QFontDatabase::hasFamily(standIn) ? standIn : fallback;
+    return FamilyInstalled(standIn) ? standIn : fallback;
 }
 
 // The face is chosen for the scale it will be drawn at; the pixel size is
