@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
@@ -444,6 +445,34 @@ void TForm::VisibleChanged()
         m_window->hide();
     }
     UpdatePointerWatchTimer();
+}
+
+namespace {
+
+// The toolkit keeps the resize events of hidden widgets until their first
+// show; rich text, for one, is laid out only then. Delivering them now, parents
+// first as the toolkit does, leaves the show nothing to lay out.
+void SendPendingResizes(QWidget* widget)
+{
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent event(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &event);
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+    const QObjectList children = widget->children();
+    for (QObject* child : children)
+        if (auto* childWidget = qobject_cast<QWidget*>(child); childWidget && !childWidget->isWindow())
+            SendPendingResizes(childWidget);
+}
+
+} // namespace
+
+void TForm::PrepareLayout()
+{
+    if (Visible())
+        return;
+    m_window->ensurePolished();
+    SendPendingResizes(m_window);
 }
 
 void TForm::CaptionChanged()

@@ -79,6 +79,9 @@ public:
     void SetPointerWatch(bool on);
     bool PointerWatch() const { return m_pointerWatch; }
 
+    // Lays out a hidden form's contents at their present sizes now rather
+    // than at the first show, so that the form shows quickly when it is due.
+    void PrepareLayout();
     // Brings the form to the front and gives it the focus.
     void BringToFront();
     void Close();

@@ -159,6 +159,9 @@ THelpForm::THelpForm(TComponent* owner, std::string_view helpRtf)
     StartButton->SetAnchors(akBottom);
 
     ScaleToScreen();
+    // Built while the program waits for the help to be due; laying the text
+    // out now spares the wait when it shows.
+    PrepareLayout();
 }
 
 void THelpForm::ScaleToScreen()

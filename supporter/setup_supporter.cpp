@@ -87,6 +87,10 @@ void TSetupSupporter::Startup()
 void TSetupSupporter::BuildAll(TForm* mainForm)
 {
     m_cardName = m_useCardNameB ? m_cardNameB : m_cardNameA;
+    // The timer runs from the start of the build, so the help window is due
+    // 100 ms after the activation however long building takes.
+    m_helpPending = true;
+    UpdateTimer();
 
     auto* header = new TLabel(mainForm);
     m_headerLabel = header;
@@ -112,9 +116,6 @@ void TSetupSupporter::BuildAll(TForm* mainForm)
 
     const bool cardsFound = OnGetCardString ? BuildInstalledCards(mainForm) : true;
     header->SetCaption(HeaderText(m_cardName, m_bSeries, cardsFound));
-
-    m_helpPending = true;
-    UpdateTimer();
 }
 
 bool TSetupSupporter::BuildInstalledCards(TForm* mainForm)

@@ -101,6 +101,22 @@ TEST(InstalledCards, NoCardFoundWhenTheDriverCountsNoneOrEveryLineIsEmpty)
     }
 }
 
+// The help window is due 100 ms after the activation, not 100 ms after a
+// build that may take a while: the timer already runs while the windows are
+// built and the cards are asked for.
+TEST(InstalledCards, AreAskedForWhileTheHelpTimerRuns)
+{
+    MainWindow w;
+    SetDriverCardCount(1);
+    std::vector<bool> timerRunning;
+    w.Supporter->OnGetCardString = TPCIEvent([&](TObject*, int32_t) {
+        timerRunning.push_back(w.Supporter->TimerRunning());
+        return std::string("a card");
+    });
+    w.Supporter->Startup();
+    EXPECT_EQ(timerRunning, std::vector<bool> { true });
+}
+
 TEST(InstalledCards, HeaderWordingFollowsCardNameSeriesAndOutcome)
 {
     struct Case {
