@@ -15,9 +15,10 @@ namespace {
 TEST(SupporterTimer, ShowsTheHelpWindowOnceAbout100msAfterStartup)
 {
     MainWindow w;
+    // Due 100 ms after the start, however long the build took.
+    const auto started = std::chrono::steady_clock::now();
     w.Supporter->Startup();
     THelpForm* help = w.Supporter->HelpForm();
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(help->Visible());
 
     ASSERT_TRUE(ProcessUntil([&] { return help->Visible(); }));
