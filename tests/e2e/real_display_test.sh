@@ -169,6 +169,9 @@ pass "restored from maximized, the main window fills the work area"
 
 # With the main window made narrower, the desktop shows on the right. The
 # Bit Width window, moved there, is left onto the desktop and off the screen.
+# Right after a restore the window fits itself to the work area again
+# (window managers put the old size back late), so wait that out first.
+sleep 1.5
 xdotool windowsize "$main_id" 760 700
 sleep 1
 read -r sx sy sw sh <<<"$(client_of Setup)"
