@@ -131,6 +131,9 @@ void TBoardHighlight::ShowPopup()
     memo->SetBounds(6, ch - 50 - memoHeight, cw - 12, memoHeight);
     memo->SetAnchors(akLeft | akTop | akRight | akBottom);
     memo->SetParent(popup);
+    // Tab reads the window from the top: the option's controls, its
+    // explanation, then the buttons.
+    memo->SetTabOrder(panel ? 1 : 0);
     if (panel)
         memo->Lines().Assign(panel->Lines());
 

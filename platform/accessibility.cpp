@@ -74,16 +74,14 @@ private:
 QAccessibleInterface* InterfaceOf(TControl* control);
 
 // The controls of a window as a tool reads them: visible ones, in reading
-// order (top to bottom, then left to right).
+// order.
 std::vector<TControl*> ReadingOrder(const TWinControl* parent)
 {
     std::vector<TControl*> children;
     for (int i = 0; i < parent->ControlCount(); ++i)
         if (TControl* c = parent->Controls(i); c->Visible())
             children.push_back(c);
-    std::stable_sort(children.begin(), children.end(), [](const TControl* a, const TControl* b) {
-        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
-    });
+    SortInReadingOrder(children);
     return children;
 }
 

@@ -615,9 +615,10 @@ void TWinControl::SetTabOrder(int order)
 
 namespace {
 
-// Every windowed control within parent that is on screen, each before its
-// own children, siblings in tab order.
-void CollectInTabOrder(const TWinControl* parent, std::vector<TWinControl*>& out)
+// Every control within parent that is on screen: the windowed ones in tab
+// order, each before its own children, then the windowless tab stops in
+// reading order (the drawings of a panel come after its lists and boxes).
+void CollectInTabOrder(const TWinControl* parent, std::vector<TControl*>& out)
 {
     for (TWinControl* control : parent->TabList()) {
         if (!control->Visible() || !control->Enabled())
@@ -625,13 +626,33 @@ void CollectInTabOrder(const TWinControl* parent, std::vector<TWinControl*>& out
         out.push_back(control);
         CollectInTabOrder(control, out);
     }
+    std::vector<TControl*> windowless;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (auto* graphic = dynamic_cast<TGraphicControl*>(parent->Controls(i)); graphic && graphic->CanFocus())
+            windowless.push_back(graphic);
+    SortInReadingOrder(windowless);
+    out.insert(out.end(), windowless.begin(), windowless.end());
+}
+
+bool TakesTabFocus(TControl* control)
+{
+    if (auto* win = dynamic_cast<TWinControl*>(control))
+        return win->TabStop() && win->CanFocus();
+    return static_cast<TGraphicControl*>(control)->CanFocus();
 }
 
 } // namespace
 
-TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) const
+void SortInReadingOrder(std::vector<TControl*>& controls)
 {
-    std::vector<TWinControl*> order;
+    std::stable_sort(controls.begin(), controls.end(), [](const TControl* a, const TControl* b) {
+        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    });
+}
+
+TControl* TWinControl::FindNextControl(TControl* current, bool forward) const
+{
+    std::vector<TControl*> order;
     CollectInTabOrder(this, order);
     const int count = static_cast<int>(order.size());
     const auto found = std::find(order.begin(), order.end(), current);
@@ -639,20 +660,21 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) co
     int index = found != order.end() ? static_cast<int>(found - order.begin()) : (forward ? -1 : count);
     for (int step = 0; step < count; ++step) {
         index = ((forward ? index + 1 : index - 1) % count + count) % count;
-        TWinControl* candidate = order[static_cast<std::size_t>(index)];
-        if (candidate != current && candidate->TabStop() && candidate->CanFocus())
+        TControl* candidate = order[static_cast<std::size_t>(index)];
+        if (candidate != current && TakesTabFocus(candidate))
             return candidate;
     }
     return nullptr;
 }
 
-bool TWinControl::SelectNext(TWinControl* current, bool forward)
+bool TWinControl::SelectNext(TControl* current, bool forward)
 {
-    TWinControl* next = FindNextControl(current, forward);
-    if (!next)
-        return false;
-    next->FocusFor(Qt::TabFocusReason);
-    return true;
+    TControl* next = FindNextControl(current, forward);
+    if (auto* win = dynamic_cast<TWinControl*>(next))
+        win->FocusFor(Qt::TabFocusReason);
+    else if (next)
+        static_cast<TGraphicControl*>(next)->SetFocus();
+    return next != nullptr;
 }
 
 void TWinControl::SetFocusedChild(TGraphicControl* child)

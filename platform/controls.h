@@ -259,16 +259,17 @@ public:
     // a number past the end, or below 0, puts it last.
     int TabOrder() const;
     void SetTabOrder(int order);
-    // The windowless child that holds the focus while this control has it.
-    TGraphicControl* FocusedChild() const { return m_focusedChild; }
     // The windowed children in the order Tab visits them.
     const std::vector<TWinControl*>& TabList() const { return m_tabList; }
     // The control that Tab (or, backwards, Shift+Tab) reaches from current
     // among the tab stops within this control, wrapping around; from null,
-    // the first or the last. Null when there is no tab stop.
-    TWinControl* FindNextControl(TWinControl* current, bool forward) const;
+    // the first or the last. Null when there is no tab stop. Windowless tab
+    // stops come after the windowed controls of their parent.
+    TControl* FindNextControl(TControl* current, bool forward) const;
     // Focuses that control as Tab does; false when there is none.
-    bool SelectNext(TWinControl* current, bool forward);
+    bool SelectNext(TControl* current, bool forward);
+    // The windowless child that holds the focus while this control has it.
+    TGraphicControl* FocusedChild() const { return m_focusedChild; }
     // Raised when the keyboard focus moves into this control, or a control
     // on it, from a control outside it.
     TNotifyEvent OnEnter;

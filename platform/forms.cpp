@@ -131,7 +131,12 @@ protected:
     bool focusNextPrevChild(bool next) override
     {
         bool moved = false;
-        SafeInvoke([&] { moved = m_form->SelectNext(m_form->ActiveControl(), next); });
+        SafeInvoke([&] {
+            // A windowless control's focus is held by its windowed parent.
+            TWinControl* active = m_form->ActiveControl();
+            TGraphicControl* child = active ? active->FocusedChild() : nullptr;
+            moved = m_form->SelectNext(child ? static_cast<TControl*>(child) : active, next);
+        });
         return moved;
     }
     void resizeEvent(QResizeEvent*) override

@@ -42,6 +42,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 // Installs the application-wide hooks: pointer tracking and focus changes.
 void InstallPlatformHooks();
 
+// Top to bottom, then left to right.
+void SortInReadingOrder(std::vector<TControl*>& controls);
+
 // --- Accessibility (accessibility.cpp) ---
 // Lets assistive tools ask our controls, windowless ones included, for their
 // names, roles and values. Interfaces are made only when a tool asks.

@@ -138,3 +138,10 @@ choose_irq5_after_base_address() {
 only_five_closed() {
     near "$((ix + 174 + 3))" "$((iy + 60 + 21))" 128 0 0 && ! near "$((ix + 157 + 3))" "$((iy + 60 + 21))" 128 0 0
 }
+
+# Counts the pixels of a rectangle of the last screenshot near the colour r g b.
+colour_pixels() {
+    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+        awk -F'[(),]' -v r="$5" -v g="$6" -v b="$7" \
+            'NR > 1 && ($3 - r) ^ 2 + ($4 - g) ^ 2 + ($5 - b) ^ 2 < 2000 { n++ } END { print n + 0 }'
+}

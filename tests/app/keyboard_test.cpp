@@ -1,0 +1,228 @@
+// A full setting of all six options with the keyboard alone: each window
+// through the Settings menu, each control by Tab, Space on the jumpers,
+// arrow keys in the lists, the address typed and confirmed with Enter.
+
+#include "app/main_form.h"
+#include "tests/app/main_window_fixture.h"
+#include "board/board_highlight.h"
+#include "board/board_image.h"
+#include "board/popup_form.h"
+#include "board/radio_panel.h"
+#include "platform/stdctrls.h"
+#include "supporter/help_form.h"
+#include "supporter/setup_supporter.h"
+#include "widgets/base_address.h"
+#include "widgets/three_jumper.h"
+#include "widgets/two_jumper.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using app_test::Pump;
+
+// A key goes where the user's key would: to an open menu, else to the
+// focused control of the active window.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window takes keys";
+    QTest::keyClick(target, key, modifiers);
+    Pump(2);
+}
+
+void Type(const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        Key(static_cast<Qt::Key>(QChar::fromLatin1(*c).toUpper().unicode()));
+}
+
+struct Keyboard : app_test::MainWindowFixture {
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // The help window comes by itself soon after the start; this run
+        // begins once it has been put away.
+        for (int i = 0; i < 100 && !(form->SetSup->HelpForm() && form->SetSup->HelpForm()->Visible()); ++i)
+            Pump(1);
+        ASSERT_NE(form->SetSup->HelpForm(), nullptr);
+        form->SetSup->HelpForm()->Hide();
+        ReturnToMainWindow();
+    }
+
+    // A window manager gives the focus back to the main window when another
+    // window goes; the headless platform has none.
+    void ReturnToMainWindow()
+    {
+        Pump();
+        if (!QApplication::activeWindow())
+            form->BringToFront();
+        Pump();
+    }
+
+    // Settings menu, then the item's underlined letter.
+    TPopupForm* OpenBySettingsMenu(Qt::Key letter, TBoardHighlight* highlight)
+    {
+        Key(Qt::Key_S, Qt::AltModifier);
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+S opened no menu";
+        Key(letter);
+        Pump(10);
+        TPopupForm* popup = highlight->Popup();
+        EXPECT_TRUE(popup && popup->Visible());
+        return popup;
+    }
+
+    // Presses Tab until the control has the focus; a control that Tab never
+    // reaches fails.
+    template <typename Control>
+    void TabTo(Control* control)
+    {
+        for (int presses = 0; presses < 40; ++presses) {
+            if (control->Focused())
+                return;
+            Key(Qt::Key_Tab);
+        }
+        ADD_FAILURE() << control->Name() << " is never reached by Tab";
+    }
+
+    void CloseByDone(TPopupForm* popup)
+    {
+        TabTo(static_cast<TButton*>(popup->FindComponent("DoneButton")));
+        Key(Qt::Key_Space);
+        EXPECT_FALSE(popup->Visible());
+        ReturnToMainWindow();
+    }
+};
+
+} // namespace
+
+TEST_F(Keyboard, SetsAllSixOptions)
+{
+    // Bit width: 120 bits from the list, then JP1 by Space back to 96 and
+    // forward to 120 again.
+    TPopupForm* bits = OpenBySettingsMenu(Qt::Key_W, form->Bits);
+    TabTo(form->BitsBox);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(form->BitsBox->ItemIndex(), 1);
+    EXPECT_EQ(form->BitsJumperA->JumperState(), jsRight);
+    TabTo(form->BitsJumperA);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(form->BitsBox->ItemIndex(), 0);
+    EXPECT_EQ(form->BitsJumperB->JumperState(), jsRight);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(form->BitsJumperB->Focused()) << "JP2 follows JP1";
+    Key(Qt::Key_Space);
+    EXPECT_EQ(form->BitsBox->ItemIndex(), 1);
+    EXPECT_EQ(form->BitsJumperA->JumperState(), jsRight);
+    CloseByDone(bits);
+
+    // Base address: typed and confirmed with Enter.
+    TPopupForm* base = OpenBySettingsMenu(Qt::Key_A, form->Base);
+    TabTo(form->BaseEdit);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Type("2F8");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(form->BaseEdit->Text(), "2F8");
+    EXPECT_EQ(form->BaseBA->BaseAddressStr(), "2F0");
+    CloseByDone(base);
+
+    // IRQ level: IRQ3 from the list, then the IRQ 5 jumper by Space.
+    TPopupForm* irq = OpenBySettingsMenu(Qt::Key_I, form->IRQA);
+    TabTo(form->IRQBox);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(form->IRQBox->ItemIndex(), 2);
+    EXPECT_TRUE(form->IRQJumpers[2]->Closed());
+    TabTo(form->IRQJumpers[4]);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(form->IRQBox->ItemIndex(), 4);
+    EXPECT_TRUE(form->IRQJumpers[4]->Closed());
+    EXPECT_FALSE(form->IRQJumpers[2]->Closed());
+    CloseByDone(irq);
+
+    // Buffer enabling: always enabled from the list; the jumper by Space to
+    // TST and back to BEN.
+    TPopupForm* buffer = OpenBySettingsMenu(Qt::Key_B, form->Buffer);
+    TabTo(form->BufferBox);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(form->BufferJumper->JumperState(), jsRight);
+    TabTo(form->BufferJumper);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(form->BufferBox->ItemIndex(), 0);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(form->BufferBox->ItemIndex(), 1);
+    EXPECT_EQ(form->BufferJumper->JumperState(), jsRight);
+    CloseByDone(buffer);
+
+    // Interrupt enabling: always enabled from the list, then disabled by Space.
+    TPopupForm* enabling = OpenBySettingsMenu(Qt::Key_E, form->IEnableA);
+    TabTo(form->IEnableBox);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(form->IEnableBox->ItemIndex(), 2);
+    TabTo(form->IEnableJumper);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(form->IEnableJumper->JumperState(), jsOpen);
+    EXPECT_EQ(form->IEnableBox->ItemIndex(), 0);
+    CloseByDone(enabling);
+
+    // Pull up/down has nothing to set; its window opens and closes.
+    CloseByDone(OpenBySettingsMenu(Qt::Key_P, form->PullHighlightA));
+
+    EXPECT_EQ(form->BitsJumperA->JumperState(), jsRight);
+    EXPECT_EQ(form->BaseBA->BaseAddressStr(), "2F0");
+    EXPECT_TRUE(form->IRQJumpers[4]->Closed());
+    EXPECT_EQ(form->BufferJumper->JumperState(), jsRight);
+    EXPECT_EQ(form->IEnableJumper->JumperState(), jsOpen);
+}
+
+TEST_F(Keyboard, TabFollowsTheReadingOrderAndMarksTheFocusedJumper)
+{
+    OpenBySettingsMenu(Qt::Key_W, form->Bits);
+    TRadioPanel* panel = form->BitsPanel;
+    const QImage atRest = panel->PaintBuffer(panel->ClientRect()).copy();
+
+    TabTo(form->BitsBox);
+    for (TControl* next : std::initializer_list<TControl*> { form->BitsJumperA, form->BitsJumperB }) {
+        Key(Qt::Key_Tab);
+        auto* jumper = static_cast<TThreeJumper*>(next);
+        EXPECT_TRUE(jumper->Focused()) << jumper->Name();
+    }
+    // The mark surrounds the focused jumper and nothing else changes.
+    const QImage marked = panel->PaintBuffer(panel->ClientRect()).copy();
+    const TRect mark { form->BitsJumperB->Left() - 2, form->BitsJumperB->Top() - 2, form->BitsJumperB->Left() + 45,
+        form->BitsJumperB->Top() + 20 };
+    int changedOutside = 0, changedOnMark = 0;
+    for (int y = 0; y < atRest.height(); ++y)
+        for (int x = 0; x < atRest.width(); ++x) {
+            if (atRest.pixel(x, y) == marked.pixel(x, y))
+                continue;
+            const bool onEdge = mark.Contains({ x, y })
+                && (x == mark.Left || y == mark.Top || x == mark.Right - 1 || y == mark.Bottom - 1);
+            ++(onEdge ? changedOnMark : changedOutside);
+        }
+    EXPECT_GT(changedOnMark, 20);
+    EXPECT_EQ(changedOutside, 0);
+
+    // The memo after the panel's controls, then Previous, Next, Done.
+    std::vector<std::string> after;
+    for (int i = 0; i < 4; ++i) {
+        Key(Qt::Key_Tab);
+        TWinControl* focused = TWinControl::FromHandle(QApplication::focusWidget());
+        after.push_back(focused ? focused->Name() : "?");
+    }
+    EXPECT_EQ(after, (std::vector<std::string> { "StatusMemo", "PreviousButton", "NextButton", "DoneButton" }));
+    // The focus gone, the panel looks as it did at rest.
+    EXPECT_EQ(panel->PaintBuffer(panel->ClientRect()), atRest);
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Sets options with the keyboard alone in a real X server: no pointer
+# moves, only keys. Run inside xvfb-run; takes the program's path.
+set -euo pipefail
+program="$1"
+source "$(dirname "$0")/lib.sh"
+start_program "$program"
+
+wait_window "Setup" || fail "the main window did not appear"
+wait_window "Instructions for Settings utility" || fail "the help window did not appear by itself"
+
+# Keys go to whichever window has the focus, as a user's would.
+keys() { xdotool key --delay 120 "$@"; sleep 0.4; }
+
+# Enter presses Start: the Base Address window opens, held, with the focus.
+keys Return
+wait_window "Base Address" || fail "Start did not open the Base Address window"
+# Tab to the address box, replace its text, confirm with Enter.
+keys Tab ctrl+a 2 F 8 Return
+pass "the base address is typed and confirmed with the keyboard"
+# Backwards from the first control wraps round to Done.
+keys shift+Tab space
+wait_window "Base Address" gone || fail "Shift+Tab and Space on Done did not close the window"
+pass "Done closes the window from the keyboard"
+
+# Settings menu by Alt+S, the IRQ Level item by its underlined letter.
+keys alt+s i
+wait_window "IRQ Level" || fail "Alt+S, I did not open the IRQ Level window"
+pass "the Settings menu opens an option window from the keyboard"
+read -r wx wy _ _ <<<"$(client_of "IRQ Level")"
+# The IRQ 5 jumper (left 174, top 60, 18 x 43 on the panel at the client's
+# top-left): open shows no shunt, closed is covered by the maroon shunt.
+shunt() { [ "$(colour_pixels "$((wx + 174))" "$((wy + 60))" 18 43 128 0 0)" -gt "$1" ]; }
+eventually shunt -1 || fail "no screenshot of the IRQ window"
+[ "$(colour_pixels "$((wx + 174))" "$((wy + 60))" 18 43 128 0 0)" -lt 20 ] || fail "the IRQ 5 jumper is closed before any key"
+# The list first, then the jumpers left to right: 15 14 12 11 10 2 3 4 5.
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+# The mark's bottom edge runs two pixels below the jumper, where the panel is bare.
+dotted() { [ "$(colour_pixels "$((wx + 172))" "$((wy + 104))" 22 1 0 0 0)" -gt 4 ]; }
+eventually dotted || fail "the focused IRQ 5 jumper shows no focus mark"
+pass "Tab reaches the IRQ 5 jumper and marks it"
+keys space
+eventually shunt 200 || fail "Space did not close the IRQ 5 jumper"
+pass "Space closes the focused jumper"
+
+# The rest of the way round: 6, 7, the explanation, Previous, Next, Done.
+keys Tab Tab Tab Tab Tab Tab space
+wait_window "IRQ Level" gone || fail "Tab to Done and Space did not close the IRQ window"
+pass "Tab order runs through the window to Done"
