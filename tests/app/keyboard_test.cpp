@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,18 +189,77 @@ TEST_F(Keyboard, SetsAllSixOptions)
     EXPECT_EQ(form->IEnableJumper->JumperState(), jsOpen);
 }
 
-TEST_F(Keyboard, TabFollowsTheReadingOrderAndMarksTheFocusedJumper)
+TEST_F(Keyboard, TabRunsRoundEveryWindowInReadingOrder)
+{
+    // The option's list, its jumpers left to right, the explanation, then
+    // Previous, Next, Done. The switch bank only shows the address.
+    struct Window {
+        Qt::Key letter;
+        TBoardHighlight* highlight;
+        std::vector<TControl*> controls;
+    };
+    const auto irqJumpers = [&] {
+        std::vector<TControl*> row;
+        for (int tag : { 11, 10, 9, 8, 7, 1, 2, 3, 4, 5, 6 })
+            row.push_back(form->IRQJumpers[tag]);
+        return row;
+    };
+    std::vector<Window> windows {
+        { Qt::Key_A, form->Base, { form->BaseEdit } },
+        { Qt::Key_W, form->Bits, { form->BitsBox, form->BitsJumperA, form->BitsJumperB } },
+        { Qt::Key_I, form->IRQA, {} },
+        { Qt::Key_B, form->Buffer, { form->BufferBox, form->BufferJumper } },
+        { Qt::Key_E, form->IEnableA, { form->IEnableBox, form->IEnableJumper } },
+        { Qt::Key_P, form->PullHighlightA, {} },
+    };
+    for (Window& window : windows) {
+        TPopupForm* popup = OpenBySettingsMenu(window.letter, window.highlight);
+        ASSERT_NE(popup, nullptr);
+        // The IRQ jumpers exist from the panel's first entry on.
+        if (window.highlight == form->IRQA) {
+            window.controls = irqJumpers();
+            window.controls.insert(window.controls.begin(), form->IRQBox);
+        }
+        for (const char* name : { "StatusMemo", "PreviousButton", "NextButton", "DoneButton" })
+            window.controls.push_back(static_cast<TControl*>(popup->FindComponent(name)));
+
+        const auto focused = [popup]() -> std::string {
+            TWinControl* active = popup->ActiveControl();
+            TControl* control = active;
+            if (active && active->FocusedChild())
+                control = active->FocusedChild();
+            return control ? control->Name() : "nothing";
+        };
+        std::vector<std::string> expected;
+        for (TControl* control : window.controls)
+            expected.push_back(control->Name());
+
+        // Backwards from the control the window opens with: Done first.
+        std::vector<std::string> backwards;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            Key(Qt::Key_Tab, Qt::ShiftModifier);
+            backwards.push_back(focused());
+        }
+        EXPECT_EQ(backwards, std::vector<std::string>(expected.rbegin(), expected.rend())) << popup->Caption();
+        // Forwards from Done it wraps round to the first and comes back.
+        std::vector<std::string> forwards;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            Key(Qt::Key_Tab);
+            forwards.push_back(focused());
+        }
+        std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+        EXPECT_EQ(forwards, expected) << popup->Caption();
+        CloseByDone(popup);
+    }
+}
+
+TEST_F(Keyboard, TheFocusedJumperAloneIsMarked)
 {
     OpenBySettingsMenu(Qt::Key_W, form->Bits);
     TRadioPanel* panel = form->BitsPanel;
     const QImage atRest = panel->PaintBuffer(panel->ClientRect()).copy();
 
-    TabTo(form->BitsBox);
-    for (TControl* next : std::initializer_list<TControl*> { form->BitsJumperA, form->BitsJumperB }) {
-        Key(Qt::Key_Tab);
-        auto* jumper = static_cast<TThreeJumper*>(next);
-        EXPECT_TRUE(jumper->Focused()) << jumper->Name();
-    }
+    TabTo(form->BitsJumperB);
     // The mark surrounds the focused jumper and nothing else changes.
     const QImage marked = panel->PaintBuffer(panel->ClientRect()).copy();
     const TRect mark { form->BitsJumperB->Left() - 2, form->BitsJumperB->Top() - 2, form->BitsJumperB->Left() + 45,
@@ -215,14 +276,7 @@ TEST_F(Keyboard, TabFollowsTheReadingOrderAndMarksTheFocusedJumper)
     EXPECT_GT(changedOnMark, 20);
     EXPECT_EQ(changedOutside, 0);
 
-    // The memo after the panel's controls, then Previous, Next, Done.
-    std::vector<std::string> after;
-    for (int i = 0; i < 4; ++i) {
-        Key(Qt::Key_Tab);
-        TWinControl* focused = TWinControl::FromHandle(QApplication::focusWidget());
-        after.push_back(focused ? focused->Name() : "?");
-    }
-    EXPECT_EQ(after, (std::vector<std::string> { "StatusMemo", "PreviousButton", "NextButton", "DoneButton" }));
     // The focus gone, the panel looks as it did at rest.
+    Key(Qt::Key_Tab);
     EXPECT_EQ(panel->PaintBuffer(panel->ClientRect()), atRest);
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets options with the keyboard alone in a real X server: no pointer
-# moves, only keys. Run inside xvfb-run; takes the program's path.
+# Sets options with the keyboard alone in a real X server: the pointer
+# rests where it was put before the start, only keys go in. Run inside
+# xvfb-run; takes the program's path.
 set -euo pipefail
 program="$1"
 source "$(dirname "$0")/lib.sh"
-start_program "$program"
+# The pointer rests in a corner, away from the board: a circle under it
+# would open its own window by hovering as soon as the help window goes.
+POINTER_AT="1279 1023" start_program "$program"
 
 wait_window "Setup" || fail "the main window did not appear"
 wait_window "Instructions for Settings utility" || fail "the help window did not appear by itself"
@@ -17,6 +20,11 @@ keys Return
 wait_window "Base Address" || fail "Start did not open the Base Address window"
 # Tab to the address box, replace its text, confirm with Enter.
 keys Tab ctrl+a 2 F 8 Return
+read -r bx by _ _ <<<"$(client_of "Base Address")"
+# The switch bank (left 32, top 32 on the panel) shows a switch's white
+# lever in the upper row when it is on: only A9 at 200, all but A8 at 2F0.
+upper_levers() { [ "$(colour_pixels "$((bx + 32))" "$((by + 32 + 28))" 102 5 255 255 255)" -gt 200 ]; }
+eventually upper_levers || fail "the switches do not show the typed address 2F8"
 pass "the base address is typed and confirmed with the keyboard"
 # Backwards from the first control wraps round to Done.
 keys shift+Tab space

@@ -3,11 +3,14 @@
 
 # Starts a window manager (openbox unless WM names another) and the
 # program with the given arguments; $app is its process, $work a scratch folder.
+# POINTER_AT="x y" puts the pointer there before the program starts (the
+# server takes no pointer moves before a window manager runs).
 start_program() {
     work="$(mktemp -d)"
     trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
     "${WM:-openbox}" >/dev/null 2>&1 &
     sleep 0.5
+    if [ -n "${POINTER_AT:-}" ]; then xdotool mousemove $POINTER_AT; fi
     "$@" >"$work/out.log" 2>&1 &
     app=$!
 }
