@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -771,21 +772,49 @@ const QImage& TWinControl::PaintBuffer(const TRect&, double scale)
     const int pw = std::max(1, ToDevicePixels(w, scale)), ph = std::max(1, ToDevicePixels(h, scale));
     if (!m_buffer || m_buffer->width() != pw || m_buffer->height() != ph)
         m_buffer = std::make_unique<QImage>(pw, ph, QImage::Format_RGB32);
+    PaintRows(*m_buffer, 0, h, scale);
+    return *m_buffer;
+}
+
+void TWinControl::PaintRows(QImage& target, int top, int bottom, double scale)
+{
     // Children may move or vanish while painting; keep them alive by weak reference.
     std::vector<TWeak<TControl>> children(m_controls.begin(), m_controls.end());
-    TRect whole = Rect(0, 0, w, h);
-    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole, scale);
+    const TRect rows = Rect(0, top, std::max(1, ClientWidth()), bottom);
+    const TPoint origin { 0, -top };
+    m_canvas = TCanvas(&target, origin, rows, scale);
     m_canvas.Font = Font();
     Paint();
     for (auto& child : children) {
         auto* graphic = dynamic_cast<TGraphicControl*>(child.Get());
         if (graphic && graphic->Visible() && graphic->Parent() == this)
-            graphic->PaintOn(TCanvas(m_buffer.get(), { 0, 0 }, whole, scale));
+            graphic->PaintOn(TCanvas(&target, origin, rows, scale));
     }
-    m_canvas = TCanvas(m_buffer.get(), { 0, 0 }, whole, scale);
+    m_canvas = TCanvas(&target, origin, rows, scale);
     PaintFocusMark();
     m_canvas = TCanvas();
-    return *m_buffer;
+}
+
+int TWinControl::RowsAroundChildren(int row, bool down, int align) const
+{
+    // A windowless child keeps, at its first paint, what lies beneath it, so
+    // a band must never end inside one.
+    for (bool moved = true; moved;) {
+        if (row <= 0)
+            return 0;
+        moved = false;
+        for (const TControl* child : m_controls) {
+            if (!child->Visible() || dynamic_cast<const TWinControl*>(child) || row <= child->Top()
+                || row >= child->Top() + child->Height())
+                continue;
+            row = down ? child->Top() + child->Height() : child->Top();
+            moved = true;
+        }
+        const int aligned = down ? (row + align - 1) / align * align : row / align * align;
+        moved = moved || aligned != row;
+        row = aligned;
+    }
+    return row;
 }
 
 // --- BufferedWidget ---------------------------------------------------------
@@ -798,19 +827,69 @@ BufferedWidget::BufferedWidget(TWinControl* control, QWidget* parent)
     setMouseTracking(true);
 }
 
+namespace {
+
+// A window is painted a band of rows at a time into one buffer that all
+// windows share, so that none holds a back buffer of its own size: painted
+// whole, a maximized main window alone would take 5 MB.
+constexpr int kBandPixels = 128 * 1024;
+
+// The fewest logical rows that make whole device rows at this scale, so that
+// the bands meet without a seam; 0 when no small number does, and the
+// window is painted in one piece.
+int RowAlignment(double scale)
+{
+    for (int rows = 1; rows <= 64; ++rows) {
+        const double device = rows * scale;
+        if (std::abs(device - std::round(device)) < 1e-6)
+            return rows;
+    }
+    return 0;
+}
+
+QImage& BandBuffer(int width, int height)
+{
+    static QImage band;
+    if (band.width() < width || band.height() < height)
+        band = QImage(std::max(width, band.width()), std::max(height, band.height()), QImage::Format_RGB32);
+    return band;
+}
+
+} // namespace
+
+void PaintBanded(TWinControl* control, QPainter& painter, const QRect& area, double scale)
+{
+    const int height = std::max(1, control->ClientHeight());
+    const int deviceWidth = std::max(1, ToDevicePixels(std::max(1, control->ClientWidth()), scale));
+    const int align = RowAlignment(scale);
+    const int rowsPerBand
+        = align == 0 ? height : std::max(align, int(kBandPixels / deviceWidth / scale) / align * align);
+    int top = align == 0 ? 0 : control->RowsAroundChildren(std::max(0, area.top()), false, align);
+    const int end = std::min(height, area.bottom() + 1);
+    while (top < end) {
+        const int bottom
+            = std::min(height, align == 0 ? height : control->RowsAroundChildren(top + rowsPerBand, true, align));
+        const int deviceTop = ToDevicePixels(top, scale);
+        const int deviceRows = std::max(1, ToDevicePixels(bottom, scale) - deviceTop);
+        QImage& band = BandBuffer(deviceWidth, deviceRows);
+        control->PaintRows(band, top, bottom, scale);
+        // A view of the band's used part that says it holds device pixels
+        // reaches the screen pixel for pixel.
+        QImage view(band.constBits(), deviceWidth, deviceRows, band.bytesPerLine(), band.format());
+        view.setDevicePixelRatio(scale);
+        painter.drawImage(QPointF(0, top), view);
+        top = bottom;
+    }
+}
+
 void BufferedWidget::paintEvent(QPaintEvent* event)
 {
     const QRect area = event->rect();
     const QRect before = geometry();
     SafeInvoke([&] {
-        const QImage& buffer = m_control->PaintBuffer(Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
-        // The buffer holds device pixels at this window's ratio; a view that
-        // says so (sharing the pixels) reaches the screen pixel for pixel.
-        QImage view(buffer.constBits(), buffer.width(), buffer.height(), buffer.bytesPerLine(), buffer.format());
-        view.setDevicePixelRatio(devicePixelRatioF());
         QPainter painter(this);
         painter.setClipRect(area);
-        painter.drawImage(QPoint(0, 0), view);
+        PaintBanded(m_control, painter, area, devicePixelRatioF());
     });
     // A control may move itself while it paints (the board image centres
     // itself); the toolkit drops what it would repaint during a paint, so ask

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+class QRect;
 class QWidget;
 class TGraphicControl;
 class TWinControl;
@@ -323,10 +325,17 @@ private:
     std::vector<TControl*> m_controls;
     friend class TGraphicControl;
     friend class BufferedWidget;
+    friend void PaintBanded(TWinControl*, QPainter&, const QRect&, double);
     void SetFocusedChild(TGraphicControl* child);
     // The focus mark around a focused windowless child, drawn over the
     // children and only while the window has the focus.
     void PaintFocusMark();
+    // Paints the client rows [top, bottom), windowless children and focus
+    // mark included, into an image whose first row is `top`.
+    void PaintRows(QImage& target, int top, int bottom, double scale);
+    // The nearest row at or beyond `row` (downwards or upwards) that cuts
+    // no windowless child and is a multiple of `align`.
+    int RowsAroundChildren(int row, bool down, int align) const;
     TRect FocusMarkRect(const TControl* child) const;
     std::vector<TWinControl*> m_tabList;
     std::unique_ptr<QImage> m_buffer;

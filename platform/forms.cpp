@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -629,7 +630,17 @@ void TApplication::SetDesktopId(const std::string& id)
 {
     const QString name = QString::fromStdString(id);
     QGuiApplication::setDesktopFileName(name);
-    QApplication::setWindowIcon(QIcon::fromTheme(name));
+    // The icon stands where the package puts it. Asking the icon theme for it
+    // instead reads every theme's index first, a sixth of the start-up time.
+    QIcon icon;
+    for (const int size : { 48, 256 }) {
+        const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+            QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name));
+        if (!file.isEmpty())
+            icon.addFile(file, QSize(size, size));
+    }
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
 }
 
 void TApplication::Run()

@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 // The window of a control that paints itself: it paints the control's back
@@ -31,6 +32,11 @@ private:
     TWeak<TControl> m_pressed;
     bool m_doublePress { false };
 };
+
+// Paints the client rectangle `area` of a control that paints itself onto
+// `painter` at the given device pixel ratio, a band of rows at a time through
+// one buffer that all windows share.
+void PaintBanded(TWinControl* control, QPainter& painter, const QRect& area, double scale);
 
 // Associates a toolkit widget with its control; several widgets (a form's
 // frame and client area) may stand for one control.

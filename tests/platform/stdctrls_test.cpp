@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/qt_bridge.h"
 #include "platform/stdctrls.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -507,6 +509,80 @@ TEST_F(ControlsTest, TopAlignedLabelSetsOnlyItsHeight)
         canvas.Font.SetStyle(fsBold);
         return canvas.TextHeight("W");
     }());
+}
+
+// A window whose every row has a colour of its own.
+class TStripes : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+
+    void Paint() override
+    {
+        for (int y = 0; y < ClientHeight(); ++y) {
+            Canvas().Brush.Color = RGB(uint8_t(y), uint8_t(y / 256 * 60), 90);
+            Canvas().FillRect(Rect(0, y, ClientWidth(), y + 1));
+        }
+    }
+};
+
+// A drawing that keeps, at its first paint, what lay beneath it, and shows
+// that upside down from then on.
+class TKeeper : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override
+    {
+        const TRect all = Rect(0, 0, Width(), Height());
+        if (m_kept.Width() == 0) {
+            m_kept.SetScale(Canvas().Scale());
+            m_kept.SetSize(Width(), Height());
+            m_kept.Canvas().CopyRect(all, Canvas(), all);
+        }
+        for (int y = 0; y < Height(); ++y)
+            Canvas().CopyRect(Rect(0, y, Width(), y + 1), m_kept.Canvas(), Rect(0, Height() - 1 - y, Width(), Height() - y));
+    }
+
+private:
+    TBitmap m_kept;
+};
+
+// A tall window reaches the screen a band of rows at a time. What arrives
+// must be what one paint of the whole window gives, seams and all, at every
+// scale, and a drawing that keeps its background must see all of it.
+TEST_F(ControlsTest, AWindowPaintedInBandsLooksAsPaintedWhole)
+{
+    const auto build = [this] {
+        auto* stripes = new TStripes(Form());
+        stripes->SetBounds(0, 0, 400, 1000);
+        for (int top = 150; top < 1000; top += 110) {
+            auto* keeper = new TKeeper(Form());
+            keeper->SetParent(stripes);
+            keeper->SetBounds(20 + top / 10, top, 60, 70);
+        }
+        return stripes;
+    };
+    for (const double scale : { 1.0, 1.25, 1.5, 2.0, 1.1 }) {
+        TStripes* whole = build();
+        TStripes* banded = build();
+        QImage expected = whole->PaintBuffer(whole->ClientRect(), scale).copy();
+        expected.setDevicePixelRatio(scale);
+        QImage painted(expected.size(), QImage::Format_RGB32);
+        painted.fill(Qt::magenta);
+        painted.setDevicePixelRatio(scale);
+        const auto paint = [&](const QRect& area) {
+            QPainter painter(&painted);
+            PaintBanded(banded, painter, area, scale);
+        };
+        paint(QRect(0, 0, 400, 1000));
+        EXPECT_EQ(painted, expected) << "scale " << scale;
+        // A small change repaints only the rows around it, the same way.
+        paint(QRect(10, 700, 5, 5));
+        EXPECT_EQ(painted, expected) << "scale " << scale << ", rows 700 to 704";
+        delete whole;
+        delete banded;
+    }
 }
 
 // A label paints its parent's colour, not its own, unless it is transparent,
