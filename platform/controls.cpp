@@ -832,7 +832,7 @@ namespace {
 // A window is painted a band of rows at a time into one buffer that all
 // windows share, so that none holds a back buffer of its own size: painted
 // whole, a maximized main window alone would take 5 MB.
-constexpr int kBandPixels = 128 * 1024;
+constexpr int kBandPixels = 32 * 1024;
 
 // The fewest logical rows that make whole device rows at this scale, so that
 // the bands meet without a seam; 0 when no small number does, and the
