@@ -461,7 +461,9 @@ protected:
     {
         if (watched != m_box)
             return false;
-        if (event->type() == QEvent::Wheel) {
+        if (event->type() == QEvent::Show) {
+            m_owner->ApplyStyle();
+        } else if (event->type() == QEvent::Wheel) {
             CatchUp();
         } else if (event->type() == QEvent::KeyPress) {
             switch (static_cast<QKeyEvent*>(event)->key()) {
@@ -511,9 +513,7 @@ TComboBox::TComboBox(TComponent* owner)
     SetTabStop(true);
     SetColor(clWindow);
     SetWidgetFont(this);
-    auto* bridge = new ComboBridge(this, box);
-    box->setEditable(m_style == csDropDown);
-    bridge->AttachEditField();
+    new ComboBridge(this, box);
     m_items.OnChange = [this] { ItemsChanged(); };
 }
 
@@ -544,6 +544,7 @@ std::string TComboBox::Text() const { return ComboOf(this)->currentText().toStdS
 
 void TComboBox::SetText(const std::string& text)
 {
+    ApplyStyle();
     if (m_style == csDropDownList) {
         int index = -1;
         for (int i = 0; i < m_items.Count() && index < 0; ++i) {
@@ -570,11 +571,24 @@ void TComboBox::SetStyle(TComboBoxStyle style)
     if (m_style == style)
         return;
     m_style = style;
+    if (m_styleApplied) {
+        m_styleApplied = false;
+        ApplyStyle();
+    }
+}
+
+void TComboBox::ApplyStyle()
+{
+    if (m_styleApplied)
+        return;
+    m_styleApplied = true;
     QComboBox* box = ComboOf(this);
+    if (box->isEditable() == (m_style == csDropDown))
+        return;
     const QScopedValueRollback<bool> programmatic(m_programmatic, true);
     const QSignalBlocker boxBlocker(box);
     const QString text = box->currentText();
-    box->setEditable(style == csDropDown);
+    box->setEditable(m_style == csDropDown);
     BridgeOf<ComboBridge>(this)->AttachEditField();
     box->setCurrentIndex(m_itemIndex);
     if (QLineEdit* field = box->lineEdit()) {

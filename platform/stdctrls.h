@@ -87,6 +87,11 @@ public:
 private:
     friend class ComboBridge;
     void ItemsChanged();
+    // Makes the box editable or not as the style says. Making the edit
+    // field is slow, so a box waits with it until it is first shown or its
+    // text is set; until then it shows what a field would.
+    void ApplyStyle();
+    bool m_styleApplied { false };
     TStrings m_items;
     int m_itemIndex { -1 };
     int m_itemHeight { 13 };

@@ -40,6 +40,9 @@ protected:
     // Types over whatever the list's edit field shows.
     static void Type(TComboBox* box, const char* text)
     {
+        // The window is never shown here, and a box makes its edit field
+        // when first shown or given a text.
+        box->SetText(box->Text());
         QLineEdit* field = static_cast<QComboBox*>(box->Handle())->lineEdit();
         field->selectAll();
         QTest::keyClicks(field, text);

@@ -327,6 +327,38 @@ TEST_F(ComboTest, KeyboardChoiceOfTheShownItemFires)
     EXPECT_EQ(m_combo->Text(), "IRQ3");
 }
 
+// A box on a window not yet shown makes its edit field only when it shows,
+// and then the field holds what the box had: its choice, or no text.
+TEST_F(ControlsTest, ABoxShownLateEditsWhatItHad)
+{
+    auto* panel = Place<TPanel>(0, 0, 200, 60);
+    panel->SetVisible(false);
+    struct Case {
+        int index;
+        TComboBoxStyle style;
+        const char* text;
+    };
+    for (const Case& c : { Case { 1, csDropDown, "IRQ2" }, Case { -1, csDropDown, "" },
+             Case { 1, csDropDownList, "IRQ2" } }) {
+        auto* box = new TComboBox(Form());
+        box->SetParent(panel);
+        for (const char* item : { "None", "IRQ2" })
+            box->Items().Add(item);
+        box->SetItemIndex(c.index);
+        box->SetStyle(c.style);
+        auto* widget = static_cast<QComboBox*>(box->Handle());
+        EXPECT_EQ(box->Text(), c.text);
+        panel->SetVisible(true);
+        EXPECT_EQ(widget->isEditable(), c.style == csDropDown);
+        if (QLineEdit* field = widget->lineEdit())
+            EXPECT_EQ(field->text().toStdString(), c.text);
+        EXPECT_EQ(box->Text(), c.text);
+        EXPECT_EQ(box->ItemIndex(), c.index);
+        panel->SetVisible(false);
+        delete box;
+    }
+}
+
 TEST_F(ComboTest, DropDownListTakesTextOnlyAsAnItem)
 {
     m_combo->SetStyle(csDropDownList);
