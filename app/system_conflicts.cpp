@@ -16,10 +16,8 @@
 
 namespace {
 
-// The card decodes 16 addresses, or 32 in 120-bit mode.
+// The bit width list's item of 120-bit mode.
 constexpr int kBits120 = 1;
-constexpr uint32_t kPortsOf96Bits = 16;
-constexpr uint32_t kPortsOf120Bits = 32;
 
 TStatusBar* StatusBarOf(const TRadioPanel* panel)
 {
@@ -47,9 +45,8 @@ void TMainForm::CheckPortConflicts()
     TStatusBar* bar = StatusBarOf(BasePanel);
     if (!bar)
         return;
-    const auto first = static_cast<uint32_t>(BaseBA->AddressValue());
-    const uint32_t size = BitsBox->ItemIndex() == kBits120 ? kPortsOf120Bits : kPortsOf96Bits;
-    ShowStatus(bar, m_conflicts.PortText(first, first + size - 1));
+    const TDecodedPorts ports = DecodedPorts(BaseBA->AddressValue(), BitsBox->ItemIndex() == kBits120);
+    ShowStatus(bar, m_conflicts.PortText(static_cast<uint32_t>(ports.First), static_cast<uint32_t>(ports.Last())));
 }
 
 void TMainForm::CheckIrqConflicts()

@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
+#include "widgets/base_address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,16 +88,14 @@ std::string MadeText(std::time_t moment)
 
 std::string BaseAddressChoice(const std::string& entered, int32_t switchAddress, bool bits120)
 {
-    constexpr int32_t kA4 = 0x10;
-    const int32_t decoded = bits120 ? switchAddress & ~kA4 : switchAddress;
-    const int32_t size = bits120 ? 32 : 16;
-    std::string text = entered.empty() ? Hex(decoded) : entered;
-    if (Hex(decoded) != text)
-        text += ", decoded as " + Hex(decoded) + ":";
+    const TDecodedPorts ports = DecodedPorts(switchAddress, bits120);
+    std::string text = entered.empty() ? Hex(ports.First) : entered;
+    if (Hex(ports.First) != text)
+        text += ", decoded as " + Hex(ports.First) + ":";
     else
         text += ",";
-    return text + " I/O range " + Hex(decoded) + "\u2013" + Hex(decoded + size - 1) + " (" + std::to_string(size)
-        + " bytes)";
+    return text + " I/O range " + Hex(ports.First) + "\u2013" + Hex(ports.Last()) + " ("
+        + std::to_string(ports.Count) + " bytes)";
 }
 
 std::string SwitchesInWords(int32_t address, int numSwitches, bool onIsOne)

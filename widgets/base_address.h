@@ -11,6 +11,15 @@
 #include <string>
 #include <string_view>
 
+// The I/O addresses the card answers at for the address on its switches:
+// 16 from there, or in 120-bit mode 32, with switch A4 read as zero.
+struct TDecodedPorts {
+    int32_t First { 0 };
+    int32_t Count { 0 };
+    int32_t Last() const { return First + Count - 1; }
+};
+TDecodedPorts DecodedPorts(int32_t switchAddress, bool bits120);
+
 class TBaseAddress : public TOrientedWidget {
 public:
     DECLARE_CLASS_NAME(TBaseAddress)

@@ -81,6 +81,10 @@ TEST_F(SystemConflicts, BaseAddressWindowShowsOverlapsOfTheCardsRange)
     EXPECT_EQ(StatusOf(popup), "");
     StepTo(form->BitsBox, 1);
     EXPECT_EQ(StatusOf(popup), "2E0\u20132FF overlaps serial (2F8\u20132FF)");
+    // There the card reads switch A4 as zero: set to 3F0, it answers at 3E0 to 3FF.
+    EnterAddress("3F0");
+    EXPECT_EQ(StatusOf(popup), "3E0\u20133FF overlaps serial (3F8\u20133FF)");
+    EnterAddress("2E0");
     form->BitsJumperA->Click();
     EXPECT_EQ(form->BitsBox->ItemIndex(), 0);
     EXPECT_EQ(StatusOf(popup), "");
