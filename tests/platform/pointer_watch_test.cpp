@@ -98,8 +98,9 @@ TEST(PointerWatch, LeavingTheFrameByAnyRouteIsReported)
         for (size_t i = 0; i < route.steps.size(); ++i) {
             QCursor::setPos(outer.Left + route.steps[i].X, outer.Top + route.steps[i].Y);
             Pump(2);
-            if (i + 1 < route.steps.size())
+            if (i + 1 < route.steps.size()) {
                 EXPECT_EQ(form->leaves, 0) << "left at step " << i << " while still over the frame";
+            }
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->leaves > 0; }, 2000));
         form->SetPointerWatch(false);
