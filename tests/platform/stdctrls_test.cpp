@@ -350,8 +350,9 @@ TEST_F(ControlsTest, ABoxShownLateEditsWhatItHad)
         EXPECT_EQ(box->Text(), c.text);
         panel->SetVisible(true);
         EXPECT_EQ(widget->isEditable(), c.style == csDropDown);
-        if (QLineEdit* field = widget->lineEdit())
+        if (QLineEdit* field = widget->lineEdit()) {
             EXPECT_EQ(field->text().toStdString(), c.text);
+        }
         EXPECT_EQ(box->Text(), c.text);
         EXPECT_EQ(box->ItemIndex(), c.index);
         panel->SetVisible(false);
