@@ -107,7 +107,7 @@ void TBoardImage::PictureUpdated(TObject*)
         Invalidate();
 }
 
-void TBoardImage::Paint()
+void TBoardImage::CentreInParent()
 {
     if (!m_positionRecorded) {
         m_designedLeft = Left();
@@ -116,6 +116,20 @@ void TBoardImage::Paint()
     }
     if (m_centerOnForm && !Designing() && Parent())
         SetBounds((Parent()->Width() - Width()) / 2, (Parent()->Height() - Height()) / 2, Width(), Height());
+}
+
+// Centring as soon as the parent takes its size means the first picture of
+// the window already has the image in its place; moving it at its first
+// painting alone would paint the window twice in a row.
+void TBoardImage::ParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight)
+{
+    TCustomPanel::ParentResized(oldWidth, oldHeight, newWidth, newHeight);
+    CentreInParent();
+}
+
+void TBoardImage::Paint()
+{
+    CentreInParent();
 
     // Whatever the picture leaves uncovered shows the panel's colour.
     if (!(ControlStyle() & csOpaque)) {

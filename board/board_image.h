@@ -1,8 +1,8 @@
 #pragma once
 
 // The panel that shows the photograph of the card and carries the highlight
-// circles. It centres itself in its parent at every painting and remembers
-// where the layout had placed it.
+// circles. It centres itself in its parent at every painting, and whenever
+// the parent changes size, and remembers where the layout had placed it.
 
 #include "platform/extctrls.h"
 #include "platform/graphics.h"
@@ -53,8 +53,10 @@ public:
 
     void Paint() override;
     void WndProc(TMessage& message) override;
+    void ParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight) override;
 
 private:
+    void CentreInParent();
     void PictureUpdated(TObject* sender);
     bool ForwardPaletteChange() const { return false; }
 

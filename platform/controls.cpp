@@ -1017,10 +1017,17 @@ TControl* ControlUnderPointer() { return g_underPointer.Get(); }
 
 namespace {
 
-TControl* FindControlUnderPointer()
+// Where a pointer event came, the window it came to, and whether a button
+// was held.
+struct PointerSighting {
+    QWidget* window { nullptr };
+    QPoint pos;
+    bool held { false };
+};
+
+// The control at a screen point that lies over the given widget.
+TControl* ControlAt(QWidget* widget, QPoint pos)
 {
-    QPoint pos = QCursor::pos();
-    QWidget* widget = QApplication::widgetAt(pos);
     TWinControl* found = nullptr;
     for (; widget && !found; widget = widget->parentWidget())
         found = TWinControl::FromHandle(widget);
@@ -1030,6 +1037,28 @@ TControl* FindControlUnderPointer()
     if (TControl* child = found->ControlAtPos(local))
         return child;
     return found;
+}
+
+// Asking the display server where the pointer is, and which window lies
+// there, waits for it to finish everything sent before, such as a whole
+// window's first picture.
+TControl* FindControlUnderPointer()
+{
+    QPoint pos = QCursor::pos();
+    return ControlAt(QApplication::widgetAt(pos), pos);
+}
+
+// An event that reports the pointer over one of our windows already tells
+// where it is and which window is on top there, unless a held button sends
+// the events to the window it was pressed in.
+TControl* FindControlUnderPointer(const PointerSighting& sighting)
+{
+    QWidget* window = sighting.window;
+    const QPoint local = window ? window->mapFromGlobal(sighting.pos) : QPoint();
+    if (!window || sighting.held || !window->rect().contains(local))
+        return FindControlUnderPointer();
+    QWidget* child = window->childAt(local);
+    return ControlAt(child ? child : window, sighting.pos);
 }
 
 bool g_tracking = false;
@@ -1094,27 +1123,7 @@ void FocusMovedTo(TWinControl* control)
 
 void FocusChanged(QWidget*, QWidget* now) { FocusMovedTo(ControlOf(now)); }
 
-class PlatformHooks : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::Enter:
-        case QEvent::Leave:
-            if (watched->isWidgetType())
-                UpdateControlUnderPointer();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void UpdateControlUnderPointer()
+void TrackPointer(const PointerSighting& sighting)
 {
     if (g_tracking) {
         g_trackAgain = true;
@@ -1125,7 +1134,8 @@ void UpdateControlUnderPointer()
     // until the answer settles.
     for (int rounds = 0; rounds < 8; ++rounds) {
         g_trackAgain = false;
-        TControl* now = FindControlUnderPointer();
+        // Handlers may have opened a window under the pointer since the event.
+        TControl* now = rounds == 0 ? FindControlUnderPointer(sighting) : FindControlUnderPointer();
         TControl* before = g_underPointer.Get();
         if (now != before) {
             g_underPointer = now;
@@ -1141,6 +1151,40 @@ void UpdateControlUnderPointer()
     }
     g_tracking = false;
 }
+
+class PlatformHooks : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                // An enter event sent by hand may carry no position.
+                auto* pointer = dynamic_cast<QSinglePointEvent*>(event);
+                if (!pointer) {
+                    UpdateControlUnderPointer();
+                    break;
+                }
+                const Qt::MouseButtons buttons
+                    = event->type() == QEvent::Enter ? QGuiApplication::mouseButtons() : pointer->buttons();
+                TrackPointer({ widget->window(), pointer->globalPosition().toPoint(), buttons != Qt::NoButton });
+            }
+            break;
+        case QEvent::Leave:
+            if (watched->isWidgetType())
+                UpdateControlUnderPointer();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void UpdateControlUnderPointer() { TrackPointer({}); }
 
 void InstallPlatformHooks()
 {

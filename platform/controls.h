@@ -162,7 +162,7 @@ public:
     TMouseEvent OnMouseUp;
 
     // Called by the windowed parent when its client area changes size.
-    void ParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
+    virtual void ParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
 
 protected:
     virtual void BoundsChanged() { }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPointer>
 
 #include <algorithm>
@@ -18,6 +19,73 @@ QHash<const TMainMenu*, QPointer<QMenuBar>>& Bars()
     static QHash<const TMainMenu*, QPointer<QMenuBar>> bars;
     return bars;
 }
+
+// What of a menu bar has been painted since its entries last changed.
+class PaintedSince : public QObject {
+public:
+    explicit PaintedSince(QMenuBar* bar)
+        : QObject(bar)
+    {
+        setObjectName(Name());
+        bar->installEventFilter(this);
+    }
+    static PaintedSince* Of(QMenuBar* bar)
+    {
+        // Found by name: the class has no meta-object of its own to be cast by.
+        auto* watch = bar->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly);
+        return watch ? static_cast<PaintedSince*>(watch) : new PaintedSince(bar);
+    }
+    void Reset() { m_region = QRegion(); }
+    static QString Name() { return QStringLiteral("PaintedSince"); }
+    bool Covers(const QRect& rect) const { return (QRegion(rect) - m_region).isEmpty(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_region;
+};
+
+// Changes the entries of a menu bar without it asking to be painted at each
+// step; once done, it asks once, unless the bar has painted itself whole in
+// the meantime. A change made while the window paints (a control that adds
+// its menu entry at its first painting) comes before the bar's own turn in
+// that same painting, and asking again would paint the bar a second time at
+// once, which waits on the display until it has taken the first picture.
+class QuietBarChange {
+public:
+    explicit QuietBarChange(QMenuBar* bar)
+        : m_bar(bar && !bar->testAttribute(Qt::WA_UpdatesDisabled) ? bar : nullptr)
+    {
+        if (!m_bar)
+            return;
+        PaintedSince::Of(m_bar)->Reset();
+        m_bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    ~QuietBarChange()
+    {
+        if (!m_bar)
+            return;
+        m_bar->setAttribute(Qt::WA_UpdatesDisabled, false);
+        QMetaObject::invokeMethod(
+            m_bar,
+            [bar = m_bar] {
+                if (bar && !PaintedSince::Of(bar)->Covers(bar->rect()))
+                    bar->update();
+            },
+            Qt::QueuedConnection);
+    }
+    QuietBarChange(const QuietBarChange&) = delete;
+    QuietBarChange& operator=(const QuietBarChange&) = delete;
+
+private:
+    QPointer<QMenuBar> m_bar;
+};
 }
 
 TMenuItem::TMenuItem(TComponent* owner)
@@ -124,6 +192,8 @@ void TMenuItem::Changed()
 {
     if (Destroying())
         return;
+    const TMainMenu* root = RootMenu();
+    QuietBarChange quiet(root ? Bars().value(root) : nullptr);
     if (m_root) {
         m_root->Rebuild();
         return;
@@ -181,6 +251,7 @@ void TMainMenu::Rebuild()
     QMenuBar* bar = Bars().value(this);
     if (!bar)
         return;
+    QuietBarChange quiet(bar);
     bar->clear();
     for (int i = 0; i < m_items->Count(); ++i) {
         TMenuItem* item = m_items->Items(i);

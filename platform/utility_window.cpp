@@ -23,7 +23,9 @@ public:
         KillTimer(id);
         if (g_refuseTimers)
             return false;
-        const int qtId = startTimer(static_cast<int>(milliseconds));
+        // A coarse timer may fire up to 5% early or late; a window timer
+        // fires when its time is up, no sooner and not later than it must.
+        const int qtId = startTimer(static_cast<int>(milliseconds), Qt::PreciseTimer);
         if (qtId == 0)
             return false;
         m_timers[id] = qtId;

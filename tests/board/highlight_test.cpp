@@ -80,6 +80,18 @@ TEST(BoardImage, RecordsLayoutPositionAndCentres)
     EXPECT_EQ(window.board->DesignedLeft(), 166);
 }
 
+TEST(BoardImage, CentresAsSoonAsTheParentChangesSize)
+{
+    BoardWindow window;
+    // Neither shown nor painted: the window's first picture finds it in place.
+    window.form->SetBounds(0, 0, 499, 300);
+    EXPECT_TRUE(window.board->PositionRecorded());
+    EXPECT_EQ(window.board->DesignedLeft(), 166);
+    EXPECT_EQ(window.board->DesignedTop(), 234);
+    EXPECT_EQ(window.board->Left(), -50);
+    EXPECT_EQ(window.board->Top(), 46);
+}
+
 TEST(BoardImage, AutoSizeTakesPictureSize)
 {
     TBoardImage image(nullptr);

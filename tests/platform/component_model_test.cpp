@@ -10,9 +10,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -37,6 +42,34 @@ public:
             log->push_back("leave " + Name());
         else
             TGraphicControl::WndProc(message);
+    }
+};
+
+// Adds an entry to a menu when it next paints, as a board highlight adds its
+// menu entry at its first painting.
+class TMenuAddingControl : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TMenuItem* into { nullptr };
+    TMenuItem* pending { nullptr };
+    void Paint() override
+    {
+        if (into && pending)
+            into->Add(std::exchange(pending, nullptr));
+    }
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count { 0 };
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
     }
 };
 
@@ -172,6 +205,39 @@ TEST(PointerTracking, WindowlessChildrenGetEnterAndLeaveTopmostFirst)
     (void)upper;
 }
 
+TEST(PointerTracking, AnEventTellsWhereThePointerIsUnlessAButtonIsHeld)
+{
+    TForm form(nullptr);
+    form.SetPosition(poDesigned);
+    form.SetBounds(100, 100, 300, 200);
+    std::vector<std::string> log;
+    auto* probe = new TProbe(&form);
+    probe->SetName("probe");
+    probe->SetBounds(20, 20, 40, 40);
+    probe->SetParent(&form);
+    probe->log = &log;
+    form.Show();
+    Pump();
+    // The real pointer stays outside the window throughout.
+    QCursor::setPos(0, 0);
+    UpdateControlUnderPointer();
+    ASSERT_EQ(ControlUnderPointer(), nullptr);
+
+    QWidget* client = form.ClientHandle();
+    auto moveOverProbe = [&](Qt::MouseButtons buttons) {
+        const QPointF local(30, 30);
+        QMouseEvent move(QEvent::MouseMove, local, client->mapToGlobal(local), Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(client, &move);
+    };
+    // A held button sends the events to the window it was pressed in,
+    // wherever the pointer is, so only the real pointer counts.
+    moveOverProbe(Qt::LeftButton);
+    EXPECT_EQ(ControlUnderPointer(), nullptr);
+    moveOverProbe(Qt::NoButton);
+    EXPECT_EQ(ControlUnderPointer(), probe);
+    EXPECT_EQ(log, (std::vector<std::string> { "enter probe" }));
+}
+
 TEST(Focus, EnterEventsFireOutermostFirstOnlyWhenFocusMovesIn)
 {
     TForm form(nullptr);
@@ -283,4 +349,49 @@ TEST(Menus, CheckMarksChangeOnlyWhenTheProgramSetsThem)
     EXPECT_TRUE(item->Checked());
     EXPECT_TRUE(item->Action()->isChecked());
     EXPECT_EQ(item->Action()->text().toStdString(), "Bit &Width");
+}
+
+TEST(Menus, AnEntryAddedWhileTheWindowPaintsIsShownByThatPainting)
+{
+    TForm form(nullptr);
+    form.SetPosition(poDesigned);
+    form.SetBounds(100, 100, 300, 200);
+    TMainMenu menu(&form);
+    auto* settings = new TMenuItem(&form);
+    settings->SetCaption("&Settings");
+    menu.Items()->Add(settings);
+    form.SetMenu(&menu);
+    auto* adder = new TMenuAddingControl(&form);
+    adder->SetBounds(10, 10, 20, 20);
+    adder->SetParent(&form);
+    form.Show();
+    Pump();
+    auto* bar = form.Handle()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    PaintCounter paints(bar);
+
+    // The window paints its controls and its bar, as at its first painting;
+    // the control adds the entry before the bar's turn, so the bar paints
+    // once, with it.
+    auto* item = new TMenuItem(&form);
+    item->SetCaption("Bit &Width");
+    adder->into = settings;
+    adder->pending = item;
+    form.ClientHandle()->update();
+    bar->update();
+    Pump();
+    EXPECT_EQ(adder->pending, nullptr);
+    EXPECT_EQ(paints.count, 1);
+    ASSERT_EQ(bar->actions().size(), 1);
+    ASSERT_NE(bar->actions()[0]->menu(), nullptr);
+    EXPECT_EQ(bar->actions()[0]->menu()->actions().size(), 1);
+
+    // A change at any other time paints the bar again.
+    paints.count = 0;
+    auto* help = new TMenuItem(&form);
+    help->SetCaption("&Help");
+    menu.Items()->Add(help);
+    Pump();
+    EXPECT_GE(paints.count, 1);
+    EXPECT_EQ(bar->actions().size(), 2);
 }
