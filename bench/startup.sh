@@ -4,6 +4,11 @@
 # manager. Runs the two in turn, RUNS times each (alternating which goes
 # first), and prints the medians and their ratio and difference.
 #
+# The pointer rests in the screen's bottom right corner. The virtual screen
+# starts with it in the middle, where it lies over a circle of the board once
+# the main window is up; Settings then opens that circle's window, which the
+# bare program has no counterpart for. POINTER_AT="x y" puts it elsewhere.
+#
 #   bash bench/startup.sh [BUILD_DIR]     (RUNS=7, WM=openbox by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +24,7 @@ fi
 wm=$!
 trap 'kill $wm 2>/dev/null || true' EXIT
 sleep 1
+xdotool mousemove ${POINTER_AT:-1279 1023}
 
 title="Instructions for Settings utility"
 probe() { "$build/bench/startup_probe" "$title" "$1" 2>/dev/null; }

@@ -142,7 +142,8 @@ const QImage* TJPEGImage::Image() const { return m_image.get(); }
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const
 {
     auto copy = std::make_unique<TJPEGImage>();
-    *copy->m_image = m_image->copy();
+    // The pixels are shared until either side writes to them.
+    *copy->m_image = *m_image;
     copy->m_progressive = m_progressive;
     copy->SetTransparent(Transparent());
     return copy;
