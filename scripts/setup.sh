@@ -11,6 +11,7 @@ packages=(
   weston xwayland qt6-wayland
   fonts-wine fonts-dejavu-core
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
+  at-spi2-core python3-pyatspi dbus dbus-x11 clang libclang-rt-14-dev
 )
 
 missing=()
