@@ -10,14 +10,14 @@
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
 #include "widgets/base_address.h"
+#include "widgets/three_jumper.h"
+#include "widgets/two_jumper.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
 namespace {
-
-// The bit width list's item of 120-bit mode.
-constexpr int kBits120 = 1;
 
 TStatusBar* StatusBarOf(const TRadioPanel* panel)
 {
@@ -45,8 +45,10 @@ void TMainForm::CheckPortConflicts()
     TStatusBar* bar = StatusBarOf(BasePanel);
     if (!bar)
         return;
-    const TDecodedPorts ports = DecodedPorts(BaseBA->AddressValue(), BitsBox->ItemIndex() == kBits120);
-    ShowStatus(bar, m_conflicts.PortText(static_cast<uint32_t>(ports.First), static_cast<uint32_t>(ports.Last())));
+    // The jumpers decide the width, as on the card and on the settings sheet;
+    // the list may hold typed text.
+    const TDecodedPorts ports = DecodedPorts(BaseBA->AddressValue(), BitsJumperA->JumperState() == jsRight);
+    ShowStatus(bar, PortText(m_conflicts.CheckPorts(static_cast<uint32_t>(ports.First), static_cast<uint32_t>(ports.Last()))));
 }
 
 void TMainForm::CheckIrqConflicts()
@@ -54,11 +56,14 @@ void TMainForm::CheckIrqConflicts()
     TStatusBar* bar = StatusBarOf(IRQPanel);
     if (!bar)
         return;
-    // The list's items read "None", then "IRQ2" to "IRQ15".
-    const std::string item = IRQBox->Text();
-    if (!item.starts_with("IRQ")) {
-        ShowStatus(bar, {});
-        return;
-    }
-    ShowStatus(bar, m_conflicts.IrqText(std::stoi(item.substr(3))));
+    // The closed jumper is the card's line; the list may hold typed text.
+    // Jumper tag t stands for the list's item t, "IRQ2" to "IRQ15".
+    int irq = 0;
+    for (int tag = 1; tag < int(IRQJumpers.size()); ++tag)
+        if (IRQJumpers[tag] && IRQJumpers[tag]->Closed() && tag < IRQBox->Items().Count()) {
+            const std::string& item = IRQBox->Items()[tag];
+            if (item.starts_with("IRQ"))
+                std::from_chars(item.data() + 3, item.data() + item.size(), irq);
+        }
+    ShowStatus(bar, irq > 0 ? IrqText(m_conflicts.CheckIrq(irq)) : std::string());
 }

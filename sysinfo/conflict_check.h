@@ -1,9 +1,9 @@
 #pragma once
 
-// What the option windows' status bars say about the card's resources on this
-// computer. Each check reads the kernel's table when it runs; nothing polls.
-// Where nothing can be known, nothing is claimed: without the files, the
-// texts are empty; without the rights to see them, the first check says so.
+// What this computer already does with the card's I/O range and interrupt
+// line, as data for the option windows' status bars and for the command
+// line alike. A check that cannot see the kernel's table says why, every
+// time; an empty text means the table was read and nothing clashes.
 
 #include "sysinfo/system_tables.h"
 
@@ -11,23 +11,48 @@
 #include <string>
 #include <vector>
 
-// "3F0–3FF overlaps serial (3F8–3FF)", or empty when nothing overlaps.
-std::string PortConflictText(uint32_t first, uint32_t last, const std::vector<TPortRange>& overlapping);
-// "IRQ4 is in use by ttyS0", or empty when no device uses the line.
-std::string IrqConflictText(int line, const std::vector<std::string>& users);
+enum class TTableSight {
+    Seen,
+    // The file is there, but only root may read it, or (/proc/ioports) it
+    // shows every address as zero to other users.
+    NeedsRoot,
+    // The file is missing or reading it failed.
+    Unreadable,
+};
 
-extern const char* const kNeedsAdministratorRights;
+struct TPortCheck {
+    uint32_t First { 0 };
+    uint32_t Last { 0 };
+    // The devices that share at least one port with First..Last, in file order.
+    std::vector<TPortRange> Clashes;
+    TTableSight Sight { TTableSight::Unreadable };
+    // The table was longer than a check reads; devices past the cut are unseen.
+    bool Cut { false };
+};
+
+struct TIrqCheck {
+    // The card's line on the bus, 2 to 15.
+    int Irq { 0 };
+    // The users of that line.
+    std::vector<std::string> Users;
+    // For IRQ2 only: the users of line 9, where AT-class computers deliver
+    // the bus's IRQ2.
+    std::vector<std::string> ViaIrq9;
+    TTableSight Sight { TTableSight::Unreadable };
+    bool Cut { false };
+};
+
+// "3F0–3FF overlaps serial (3F8–3FF)"; empty when the table was read whole
+// and nothing overlaps.
+std::string PortText(const TPortCheck& check);
+// "IRQ4 is in use by ttyS0", "IRQ2 (IRQ9 on AT computers) is in use by acpi";
+// empty when the table was read whole and the line is free.
+std::string IrqText(const TIrqCheck& check);
 
 class TConflictCheck {
 public:
     // The card's I/O range first..last against /proc/ioports.
-    std::string PortText(uint32_t first, uint32_t last);
-    // Interrupt line 0 to 15 against /proc/interrupts.
-    std::string IrqText(int line);
-
-private:
-    std::string RightsText(bool& told);
-
-    bool m_portRightsTold { false };
-    bool m_irqRightsTold { false };
+    TPortCheck CheckPorts(uint32_t first, uint32_t last);
+    // The card's interrupt line against /proc/interrupts.
+    TIrqCheck CheckIrq(int irq);
 };

@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (device.First > device.Last)
             std::abort();
     for (uint32_t base = 0x100; base <= 0x3F0; base += 8)
-        (void)PortConflictText(base, base + 31, OverlappingDevices(ports, base, base + 31));
+        (void)PortText({ base, base + 31, OverlappingDevices(ports, base, base + 31), TTableSight::Seen, false });
 
     const TInterruptTable interrupts = ParseInterrupts(text);
     for (int line = 0; line < TInterruptTable::kLegacyLines; ++line)
-        (void)IrqConflictText(line, interrupts.Users[static_cast<std::size_t>(line)]);
+        (void)IrqText({ line, interrupts.Users[static_cast<std::size_t>(line)], {}, TTableSight::Seen, false });
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,7 +79,7 @@ TEST(IoPorts, OverlapsOfTheCardsRange)
         { 0x360, 0x37F, "360\u201337F overlaps ata_piix (376)" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PortConflictText(c.first, c.last, OverlappingDevices(table, c.first, c.last)), c.text);
+        EXPECT_EQ(PortText({ c.first, c.last, OverlappingDevices(table, c.first, c.last), TTableSight::Seen, false }), c.text);
 }
 
 TEST(IoPorts, ZerosMeanHiddenAndDamagedLinesAreSkipped)
@@ -173,8 +174,9 @@ TEST(Interrupts, UsersOfTheLegacyLines)
         SCOPED_TRACE(std::string(c.name) + " line " + std::to_string(c.line));
         EXPECT_EQ(ParseInterrupts(c.text).Users[c.line], c.users);
     }
-    EXPECT_EQ(IrqConflictText(11, ParseInterrupts(kOldIoApic).Users[11]), "IRQ11 is in use by uhci_hcd:usb1, eth0");
-    EXPECT_EQ(IrqConflictText(5, {}), "");
+    EXPECT_EQ(IrqText({ 11, ParseInterrupts(kOldIoApic).Users[11], {}, TTableSight::Seen, false }),
+        "IRQ11 is in use by uhci_hcd:usb1, eth0");
+    EXPECT_EQ(IrqText({ 5, {}, {}, TTableSight::Seen, false }), "");
 }
 
 // --- Reading the files ------------------------------------------------------
@@ -193,6 +195,7 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
     void Write(const char* name, const char* text) { std::ofstream(m_folder / name) << text; }
+    std::filesystem::path Path(const char* name) const { return m_folder / name; }
 
 private:
     std::filesystem::path m_folder;
@@ -203,23 +206,40 @@ TEST_F(SystemFolder, EachCheckReadsTheTableAnew)
     TConflictCheck check;
     Write("ioports", kDesktopPorts);
     Write("interrupts", kIoApic);
-    EXPECT_EQ(check.PortText(0x2F0, 0x2FF), "2F0\u20132FF overlaps serial (2F8\u20132FF)");
-    EXPECT_EQ(check.IrqText(4), "IRQ4 is in use by ttyS0");
+    EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "2F0\u20132FF overlaps serial (2F8\u20132FF)");
+    EXPECT_EQ(IrqText(check.CheckIrq(4)), "IRQ4 is in use by ttyS0");
     Write("ioports", "0000-0cf7 : PCI Bus 0000:00\n  0060-0060 : keyboard\n");
     Write("interrupts", kXtPic);
-    EXPECT_EQ(check.PortText(0x2F0, 0x2FF), "");
-    EXPECT_EQ(check.IrqText(4), "IRQ4 is in use by serial");
+    EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "");
+    EXPECT_EQ(IrqText(check.CheckIrq(4)), "IRQ4 is in use by serial");
 }
 
-TEST_F(SystemFolder, HiddenAddressesAreToldOnceAndMissingFilesNever)
+// An empty text is "checked, nothing clashes" and nothing else: a check that
+// cannot look says so at every try.
+TEST_F(SystemFolder, ACheckThatCannotSeeSaysSoEveryTime)
 {
     TConflictCheck check;
-    EXPECT_EQ(check.PortText(0x300, 0x30F), "");
-    EXPECT_EQ(check.IrqText(5), "");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(PortText(check.CheckPorts(0x300, 0x30F)), "The conflict check cannot read /proc/ioports");
+        EXPECT_EQ(IrqText(check.CheckIrq(5)), "The conflict check cannot read /proc/interrupts");
+    }
 
     Write("ioports", kHiddenPorts);
-    EXPECT_EQ(check.PortText(0x300, 0x30F), kNeedsAdministratorRights);
-    EXPECT_EQ(check.PortText(0x3F0, 0x3FF), "");
+    for (const uint32_t base : { 0x300u, 0x3F0u, 0x300u }) {
+        const TPortCheck ports = check.CheckPorts(base, base + 15);
+        EXPECT_EQ(ports.Sight, TTableSight::NeedsRoot);
+        EXPECT_EQ(PortText(ports), "The conflict check needs root rights to read /proc/ioports");
+    }
+}
+
+TEST_F(SystemFolder, AFileForRootOnlyNeedsRootRights)
+{
+    TConflictCheck check;
+    Write("interrupts", kIoApic);
+    ASSERT_EQ(::chmod(Path("interrupts").c_str(), 0), 0);
+    if (::access(Path("interrupts").c_str(), R_OK) == 0)
+        GTEST_SKIP() << "root reads any file";
+    EXPECT_EQ(IrqText(check.CheckIrq(5)), "The conflict check needs root rights to read /proc/interrupts");
 }
 
 } // namespace
