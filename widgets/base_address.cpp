@@ -66,6 +66,86 @@ void TBaseAddress::SetBaseAddressStr(std::string_view text)
     Invalidate();
 }
 
+int TBaseAddress::SwitchCount() const { return kTopLine + 1 - LowestLine(); }
+
+int TBaseAddress::SwitchLine(int index) { return kTopLine - index; }
+
+bool TBaseAddress::SwitchOn(int index) const
+{
+    if (index < 0 || index >= SwitchCount())
+        return false;
+    const bool set = (static_cast<uint32_t>(m_addressValue) >> SwitchLine(index)) & 1u;
+    return set == m_onIsOne;
+}
+
+void TBaseAddress::FlipSwitch(int index)
+{
+    if (index < 0 || index >= SwitchCount())
+        return;
+    const uint32_t value = static_cast<uint32_t>(m_addressValue) ^ (1u << SwitchLine(index));
+    m_addressValue = static_cast<int32_t>(value);
+    m_baseAddressStr = IntToHex(value);
+    Invalidate();
+    // A handler may replace itself; call a copy.
+    if (TNotifyEvent handler = OnChange)
+        handler(this);
+}
+
+int TBaseAddress::CurrentSwitch() const
+{
+    // Fewer switches may have been set since.
+    return std::min(m_currentSwitch, SwitchCount() - 1);
+}
+
+void TBaseAddress::SetCurrentSwitch(int index)
+{
+    if (index < 0 || index >= SwitchCount())
+        return;
+    const bool moved = index != CurrentSwitch();
+    m_currentSwitch = index;
+    if (moved)
+        Invalidate();
+}
+
+int TBaseAddress::PositionOf(int index) const
+{
+    return m_leftToRight ? index : m_numSwitches - 1 - index;
+}
+
+TBaseAddress::Layout TBaseAddress::Measure(int w, int h) const
+{
+    TFont font;
+    font.SetSize(8);
+    const int t = -font.Height();
+    Layout layout {};
+    layout.ys = h - 2 * t - 1;
+    const int n = std::max<int>(1, m_numSwitches);
+    layout.sw = (w - 3) / (n + 1);
+    layout.g = (w - 3 - n * layout.sw) / n;
+    layout.slotBottom = layout.ys - 3;
+    layout.k = (17 * ((layout.ys - 16) / 2)) / 20;
+    return layout;
+}
+
+TRect TBaseAddress::SwitchRect(int index) const
+{
+    if (index < 0 || index >= SwitchCount())
+        return {};
+    const int w = UprightWidth();
+    const int h = UprightHeight();
+    const Layout layout = Measure(w, h);
+    const int x = layout.Left(PositionOf(index));
+    return FromUpright(Rect(x, kSlotTop, x + std::max(0, layout.sw), h));
+}
+
+int TBaseAddress::SwitchAt(TPoint p) const
+{
+    for (int index = 0; index < SwitchCount(); ++index)
+        if (SwitchRect(index).Contains(p))
+            return index;
+    return -1;
+}
+
 TAccessibleInfo TBaseAddress::Describe() const
 {
     std::string name = "address switch";
@@ -83,7 +163,8 @@ void TBaseAddress::DrawPicture(TCanvas& canvas, int w, int h)
     canvas.Font.SetStyle(0);
     canvas.Font.SetColor(clWhite);
     const int t = -canvas.Font.Height();
-    const int ys = h - 2 * t - 1;
+    const Layout layout = Measure(w, h);
+    const int ys = layout.ys;
 
     canvas.Pen.Style = psSolid;
     canvas.Pen.Color = clBlack;
@@ -101,12 +182,11 @@ void TBaseAddress::DrawPicture(TCanvas& canvas, int w, int h)
     // Without switches there is nothing more to draw (and no gap to share).
     if (n == 0)
         return;
-    const int sw = (w - 3) / (n + 1);
-    const int g = (w - 3 - n * sw) / n;
-    const int slotBottom = ys - 3;
-    const int k = (17 * ((ys - 16) / 2)) / 20;
+    const int sw = layout.sw;
+    const int slotBottom = layout.slotBottom;
+    const int k = layout.k;
     const int labelOffset = sw / 2 - canvas.TextWidth("A") / 2;
-    auto left = [&](int i) { return i * (sw + g) + g + 1; };
+    auto left = [&](int i) { return layout.Left(i); };
 
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = clGray;

@@ -3,7 +3,7 @@
 // A bank of address switches set to a hexadecimal base address: a black
 // switch body marked "ON", one knob per switch, and a green strip naming the
 // address line each switch decodes. The switches stand for the lines A9 down
-// to A(10 - NumSwitches). It only displays; it has no click of its own.
+// to A(10 - NumSwitches). Each switch can be flipped on its own.
 
 #include "widgets/oriented_widget.h"
 
@@ -50,6 +50,32 @@ public:
     bool LeftToRight() const { return m_leftToRight; }
     void SetLeftToRight(bool value) { StoreAndRepaint(m_leftToRight, value); }
 
+    // --- The switches one by one ---
+    // Index 0 is the switch of A9, the next one A8's, and so on down to the
+    // lowest line; a bank of more than ten switches has ten that stand for a
+    // line. Out-of-range indexes read as off and flip nothing.
+    int SwitchCount() const;
+    // The address line the switch stands for.
+    static int SwitchLine(int index);
+    // The switch's knob is toward "ON".
+    bool SwitchOn(int index) const;
+    // Turns the switch over, changing its address line's bit, and raises
+    // OnChange. Every flip goes through here: clicks, keys and whatever
+    // acts for the user.
+    void FlipSwitch(int index);
+    // Where the switch stands on the widget, label included.
+    TRect SwitchRect(int index) const;
+    // The switch at a point of the widget; -1 between and beside them.
+    int SwitchAt(TPoint p) const;
+    // The switch that the keys act on (A9's at first; -1 in a bank without
+    // switches). Every move goes through SetCurrentSwitch, which ignores an
+    // index out of range.
+    int CurrentSwitch() const;
+    void SetCurrentSwitch(int index);
+
+    // Raised after a switch was flipped; setting the address raises nothing.
+    TNotifyEvent OnChange;
+
     // "address switch, A9 on, A8 off, ...", from the highest line down; its
     // value is the address.
     TAccessibleInfo Describe() const override;
@@ -58,6 +84,19 @@ protected:
     void DrawPicture(TCanvas& canvas, int w, int h) override;
 
 private:
+    // The upright picture's measures, the same for drawing and for finding
+    // the switches.
+    struct Layout {
+        int ys;         // top of the label strip
+        int sw;         // switch width
+        int g;          // gap between switches
+        int slotBottom; // every slot runs from kSlotTop to here
+        int k;          // knob height
+        int Left(int position) const { return position * (sw + g) + g + 1; }
+    };
+    Layout Measure(int w, int h) const;
+    // The switch's place from the left of the upright picture.
+    int PositionOf(int index) const;
     // Bits of the address lines that have a switch.
     uint32_t ShownLinesMask() const;
     // The lowest address line that has a switch.
@@ -69,4 +108,5 @@ private:
     TColor m_switchColor { clWhite };
     bool m_onIsOne { false };
     bool m_leftToRight { false };
+    int m_currentSwitch { 0 };
 };

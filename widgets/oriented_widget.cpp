@@ -48,11 +48,27 @@ void TOrientedWidget::PaintBackground(TCanvas& canvas, int w, int h) const
     canvas.Rectangle(0, 0, w, h);
 }
 
+TRect TOrientedWidget::FromUpright(const TRect& r) const
+{
+    const int w = UprightWidth();
+    const int h = UprightHeight();
+    switch (m_orientation) {
+    case otUp:
+        break;
+    case otDown:
+        return { w - r.Right, h - r.Bottom, w - r.Left, h - r.Top };
+    case otLeft:
+        return { r.Top, w - r.Right, r.Bottom, w - r.Left };
+    case otRight:
+        return { h - r.Bottom, r.Left, h - r.Top, r.Right };
+    }
+    return r;
+}
+
 void TOrientedWidget::Paint()
 {
-    const bool vertical = IsVertical(m_orientation);
-    const int w = vertical ? Height() : Width();
-    const int h = vertical ? Width() : Height();
+    const int w = UprightWidth();
+    const int h = UprightHeight();
     // Drawn at the resolution of the surface it goes to.
     m_drawBitmap.SetScale(Canvas().Scale());
     m_drawBitmap.SetSize(w, h);

@@ -46,6 +46,12 @@ protected:
     // Covers the whole picture, outline included, in the background colour.
     void PaintBackground(TCanvas& canvas, int w, int h) const;
 
+    // The size of the upright picture: the box turned back.
+    int UprightWidth() const { return IsVertical(m_orientation) ? Height() : Width(); }
+    int UprightHeight() const { return IsVertical(m_orientation) ? Width() : Height(); }
+    // Where a rectangle of the upright picture lands on the widget.
+    TRect FromUpright(const TRect& r) const;
+
 private:
     void TurnPicture();
 

@@ -226,4 +226,144 @@ TEST(BaseAddressPicture, SettersRepaintOnlyOnChange)
     }
 }
 
+// The main window's bank, set to 200.
+void MakeMainWindowBank(TBaseAddress& bank)
+{
+    bank.SetOrientation(otDown);
+    bank.SetNumSwitches(6);
+    bank.SetBaseAddressStr("200");
+}
+
+TEST(BaseAddressSwitches, FlippingChangesTheLineAndTellsTheOwner)
+{
+    Host host;
+    auto* bank = host.Add<TBaseAddress>(10, 10);
+    MakeMainWindowBank(*bank);
+    int changes = 0;
+    std::string seen;
+    bank->OnChange = TNotifyEvent([&](TObject*) {
+        ++changes;
+        seen = bank->BaseAddressStr();
+    });
+
+    ASSERT_EQ(bank->SwitchCount(), 6);
+    std::vector<bool> on;
+    for (int i = 0; i < 6; ++i)
+        on.push_back(bank->SwitchOn(i));
+    EXPECT_EQ(on, std::vector<bool>({ false, true, true, true, true, true })) << "200: only A9 is set, and set is off";
+
+    struct FlipCase {
+        int index;
+        int32_t value;
+        std::string text;
+        int changes;
+    };
+    for (const FlipCase& c : std::vector<FlipCase> {
+             { 1, 0x300, "300", 1 },  // A8
+             { 5, 0x310, "310", 2 },  // A4, the lowest line
+             { 0, 0x110, "110", 3 },  // A9
+             { 6, 0x110, "110", 3 },  // past the last switch
+             { -1, 0x110, "110", 3 }, // before the first
+         }) {
+        SCOPED_TRACE(c.index);
+        const bool wasOn = bank->SwitchOn(c.index);
+        bank->FlipSwitch(c.index);
+        EXPECT_EQ(bank->AddressValue(), c.value);
+        EXPECT_EQ(bank->BaseAddressStr(), c.text);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(seen, c.text) << "the handler sees the new address";
+        if (c.index >= 0 && c.index < 6) {
+            EXPECT_NE(bank->SwitchOn(c.index), wasOn);
+        }
+    }
+
+    bank->SetBaseAddressStr("200");
+    EXPECT_EQ(changes, 3) << "setting the address is no flip";
+    bank->SetOnIsOne(true);
+    EXPECT_TRUE(bank->SwitchOn(0)) << "with ON standing for 1, A9's set bit is on";
+    EXPECT_FALSE(bank->SwitchOn(1));
+
+    // Ten switches at most stand for a line: A9 down to A0.
+    bank->SetNumSwitches(12);
+    EXPECT_EQ(bank->SwitchCount(), 10);
+    bank->FlipSwitch(9);
+    EXPECT_EQ(bank->AddressValue(), 0x201);
+    EXPECT_EQ(TBaseAddress::SwitchLine(9), 0);
+}
+
+TEST(BaseAddressSwitches, CurrentSwitchStaysWithinTheBank)
+{
+    TBaseAddress bank(nullptr);
+    bank.SetNumSwitches(6);
+    EXPECT_EQ(bank.CurrentSwitch(), 0) << "A9 first";
+    bank.SetCurrentSwitch(5);
+    EXPECT_EQ(bank.CurrentSwitch(), 5);
+    bank.SetCurrentSwitch(6);
+    bank.SetCurrentSwitch(-1);
+    EXPECT_EQ(bank.CurrentSwitch(), 5) << "out of range is ignored";
+    bank.SetNumSwitches(3);
+    EXPECT_EQ(bank.CurrentSwitch(), 2) << "fewer switches: the last one";
+    bank.SetNumSwitches(0);
+    EXPECT_EQ(bank.CurrentSwitch(), -1);
+    EXPECT_EQ(bank.SwitchCount(), 0);
+}
+
+// Where the API says a switch stands is where its knob is drawn: flipping it
+// changes pixels there and nowhere else, whichever way the bank faces and
+// whichever end shows A9.
+TEST(BaseAddressSwitches, SwitchRectsHoldWhatAFlipRepaints)
+{
+    for (TOrientationType orientation : { otUp, otDown, otLeft, otRight })
+        for (bool leftToRight : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "orientation " << int(orientation) << ", left to right " << leftToRight);
+            Host host;
+            auto* bank = host.Add<TBaseAddress>(10, 10);
+            bank->SetOrientation(orientation);
+            if (IsVertical(orientation))
+                bank->SetBounds(10, 10, 61, 102);
+            bank->SetNumSwitches(6);
+            bank->SetLeftToRight(leftToRight);
+            bank->SetBaseAddressStr("2A0");
+            for (int index = 0; index < bank->SwitchCount(); ++index) {
+                SCOPED_TRACE(testing::Message() << "switch " << index);
+                host.Paint();
+                const QImage before = host.Image();
+                bank->FlipSwitch(index);
+                host.Paint();
+                TRect changed { 1000, 1000, -1, -1 };
+                for (int y = 0; y < before.height(); ++y)
+                    for (int x = 0; x < before.width(); ++x)
+                        if (before.pixel(x, y) != host.Image().pixel(x, y))
+                            changed = Rect(std::min(changed.Left, x - bank->Left()), std::min(changed.Top, y - bank->Top()),
+                                std::max(changed.Right, x - bank->Left() + 1), std::max(changed.Bottom, y - bank->Top() + 1));
+                const TRect r = bank->SwitchRect(index);
+                ASSERT_FALSE(changed.IsEmpty());
+                EXPECT_TRUE(changed.Left >= r.Left && changed.Top >= r.Top && changed.Right <= r.Right
+                    && changed.Bottom <= r.Bottom);
+                EXPECT_EQ(bank->SwitchAt({ (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 }), index);
+            }
+        }
+}
+
+TEST(BaseAddressSwitches, MainWindowBankHasA9AtTheLeft)
+{
+    TBaseAddress bank(nullptr);
+    MakeMainWindowBank(bank);
+    // The switches stand 14 wide from screen x 5, 21, ..., 85, labels and
+    // slots from the top down to y 48, where "ON" and the upper ends of the
+    // slots begin.
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ(bank.SwitchRect(index), Rect(5 + 16 * index, 0, 19 + 16 * index, 48)) << index;
+    struct HitCase {
+        TPoint at;
+        int index;
+    };
+    for (const HitCase& c : std::vector<HitCase> {
+             { { 5, 0 }, 0 }, { { 18, 47 }, 0 }, { { 19, 20 }, -1 }, { { 21, 20 }, 1 }, { { 98, 20 }, 5 },
+             { { 99, 20 }, -1 }, { { 50, 48 }, -1 }, { { 4, 10 }, -1 } }) {
+        SCOPED_TRACE(testing::Message() << c.at.X << ", " << c.at.Y);
+        EXPECT_EQ(bank.SwitchAt(c.at), c.index);
+    }
+}
+
 } // namespace
