@@ -14,11 +14,6 @@ namespace {
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 
-// The card decodes addresses from 100 to 3F0 in steps of 8.
-constexpr int64_t kLowestAddress = 0x100;
-constexpr int64_t kHighestAddress = 0x3F0;
-constexpr int64_t kAddressStep = 8;
-
 std::optional<int> HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -52,10 +47,7 @@ std::string NormaliseBaseAddress(std::string_view text)
     if (!anyDigit)
         return {};
 
-    const auto value = static_cast<int32_t>(pattern);
-    int64_t address = static_cast<int64_t>(RoundHalfEven(value / static_cast<double>(kAddressStep))) * kAddressStep;
-    address = std::clamp(address, kLowestAddress, kHighestAddress);
-    return IntToHex(static_cast<uint32_t>(address));
+    return HexText(NearestAddress(static_cast<int32_t>(pattern)));
 }
 
 void TMainForm::BaseEditKeyPress(TObject*, char& key)

@@ -13,6 +13,7 @@
 #include "widgets/three_jumper.h"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -44,7 +45,7 @@ TLabel* AddLabel(TComponent* owner, TWinControl* parent, const char* name, int l
 }
 
 TComboBox* AddComboBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-    std::initializer_list<const char*> items)
+    std::span<const char* const> items)
 {
     auto* box = Create<TComboBox>(owner, parent, name, left, top, width, 21);
     box->SetItemHeight(13);
@@ -167,7 +168,7 @@ void TMainForm::CreateBitsPanel()
     AddLabel(this, BitsPanel, "Label2", 139, 44, 18, 13, "120", taRightJustify);
     AddLabel(this, BitsPanel, "Label3", 193, 44, 12, 13, "96", taRightJustify);
     AddLabel(this, BitsPanel, "Label4", 163, 44, 18, 13, "120");
-    BitsBox = AddComboBox(this, BitsPanel, "BitsBox", 15, 20, 96, { "96 Bits", "120 Bits" });
+    BitsBox = AddComboBox(this, BitsPanel, "BitsBox", 15, 20, 96, kBitWidthChoices);
     BitsBox->OnChange = TNotifyEvent(this, &TMainForm::BitsBoxChange);
     BitsBox->SetAccessibleName("Bit width");
 }
@@ -205,8 +206,7 @@ void TMainForm::CreateIRQPanel()
              Caption { "Label37", 214, 6, "7" }, Caption { "Label38", 21, 12, "15" }, Caption { "Label39", 38, 12, "14" },
              Caption { "Label40", 55, 12, "12" }, Caption { "Label41", 72, 12, "11" }, Caption { "Label42", 89, 12, "10" } })
         AddLabel(this, IRQPanel, c.name, c.left, 48, c.width, 13, c.text);
-    IRQBox = AddComboBox(this, IRQPanel, "IRQBox", 20, 21, 101,
-        { "None", "IRQ2", "IRQ3", "IRQ4", "IRQ5", "IRQ6", "IRQ7", "IRQ10", "IRQ11", "IRQ12", "IRQ14", "IRQ15" });
+    IRQBox = AddComboBox(this, IRQPanel, "IRQBox", 20, 21, 101, kIrqChoices);
     IRQBox->OnChange = TNotifyEvent(this, &TMainForm::IRQBoxChange);
     IRQBox->SetAccessibleName("IRQ level");
 }
@@ -225,7 +225,7 @@ void TMainForm::CreateBufferPanel()
     BufferJumper->OnClick = TNotifyEvent(this, &TMainForm::BufferJumperClick);
     AddLabel(this, BufferPanel, "Label47", 138, 44, 21, 13, "TST");
     AddLabel(this, BufferPanel, "Label48", 159, 8, 22, 13, "BEN", taRightJustify);
-    BufferBox = AddComboBox(this, BufferPanel, "BufferBox", 7, 20, 122, { "Software Tristated", "Always Enabled" });
+    BufferBox = AddComboBox(this, BufferPanel, "BufferBox", 7, 20, 122, kBufferChoices);
     BufferBox->OnChange = TNotifyEvent(this, &TMainForm::BufferBoxChange);
     BufferBox->SetAccessibleName("Buffer enabling");
 }
@@ -240,7 +240,7 @@ void TMainForm::CreateIEnablePanel()
     IEnableJumper->OnClick = TNotifyEvent(this, &TMainForm::IEnableJumperClick);
     AddLabel(this, IEnablePanel, "Label43", 138, 44, 18, 13, "INP");
     AddLabel(this, IEnablePanel, "Label44", 163, 8, 18, 13, "IEN", taRightJustify);
-    IEnableBox = AddComboBox(this, IEnablePanel, "IEnableBox", 15, 20, 114, { "Disabled", "Programmable", "Always Enabled" });
+    IEnableBox = AddComboBox(this, IEnablePanel, "IEnableBox", 15, 20, 114, kInterruptChoices);
     IEnableBox->OnChange = TNotifyEvent(this, &TMainForm::IEnableBoxChange);
     IEnableBox->SetAccessibleName("Interrupt enabling");
 }

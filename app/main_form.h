@@ -4,6 +4,7 @@
 // highlight circles, one option panel per jumper group, the menu bar and the
 // setup supporter.
 
+#include "card/card_settings.h"
 #include "platform/forms.h"
 #include "sysinfo/conflict_check.h"
 
@@ -114,6 +115,9 @@ public:
     void PrintSettingsSheet1Click(TObject* sender);
     // The sheet of the settings as they stand; reads the controls only.
     TSheet SettingsSheet();
+
+    // The settings the jumpers and switches stand for (chosen_settings.cpp).
+    TCardSettings CardSettings() const;
 
     // The conflict check against this computer (system_conflicts.cpp).
     void BasePanelActivate(TObject* sender);

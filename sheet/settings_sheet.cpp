@@ -5,21 +5,12 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
-#include "widgets/base_address.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <sstream>
 
 namespace {
-
-std::string Hex(int32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
 
 bool EndsWithNoCase(const std::string& text, std::string_view ending)
 {
@@ -84,30 +75,6 @@ std::string MadeText(std::time_t moment)
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
     return std::string("Settings as of ") + text;
-}
-
-std::string BaseAddressChoice(const std::string& entered, int32_t switchAddress, bool bits120)
-{
-    const TDecodedPorts ports = DecodedPorts(switchAddress, bits120);
-    std::string text = entered.empty() ? Hex(ports.First) : entered;
-    if (Hex(ports.First) != text)
-        text += ", decoded as " + Hex(ports.First) + ":";
-    else
-        text += ",";
-    return text + " I/O range " + Hex(ports.First) + "\u2013" + Hex(ports.Last()) + " ("
-        + std::to_string(ports.Count) + " bytes)";
-}
-
-std::string SwitchesInWords(int32_t address, int numSwitches, bool onIsOne)
-{
-    std::string text;
-    for (int line = 9; line >= 10 - numSwitches; --line) {
-        const bool set = (address >> line) & 1;
-        if (!text.empty())
-            text += ", ";
-        text += "A" + std::to_string(line) + (set == onIsOne ? " ON" : " OFF");
-    }
-    return text;
 }
 
 // --- Pictures ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // switches drawn as the option's window draws them. Making it reads the
 // controls and changes none of them.
 
+#include "card/card_settings.h"
 #include "platform/graphics.h"
 
 #include <cstdint>
@@ -43,13 +44,6 @@ struct TSheet {
 std::string SheetTitle(const std::string& company, const std::string& card, bool series);
 // When the sheet was made, in local time.
 std::string MadeText(std::time_t moment);
-// The address the user entered and the I/O range the card takes from its
-// switches: the six switches stop at A4, and in 120-bit mode A4 counts as 0,
-// so the card may answer lower than the address entered.
-std::string BaseAddressChoice(const std::string& entered, int32_t switchAddress, bool bits120);
-// "A9 OFF, A8 ON, ..." from the highest address line down, as a switch bank
-// with these properties shows the address.
-std::string SwitchesInWords(int32_t address, int numSwitches, bool onIsOne);
 
 // --- Pictures ---
 

@@ -13,14 +13,6 @@ constexpr int kSlotTop = 13;
 
 } // namespace
 
-TDecodedPorts DecodedPorts(int32_t switchAddress, bool bits120)
-{
-    constexpr int32_t kA4 = 0x10;
-    if (bits120)
-        return { switchAddress & ~kA4, 32 };
-    return { switchAddress, 16 };
-}
-
 TBaseAddress::TBaseAddress(TComponent* owner)
     : TOrientedWidget(owner)
 {

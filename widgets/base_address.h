@@ -5,20 +5,12 @@
 // address line each switch decodes. The switches stand for the lines A9 down
 // to A(10 - NumSwitches). Each switch can be flipped on its own.
 
+#include "card/card_settings.h"
 #include "widgets/oriented_widget.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// The I/O addresses the card answers at for the address on its switches:
-// 16 from there, or in 120-bit mode 32, with switch A4 read as zero.
-struct TDecodedPorts {
-    int32_t First { 0 };
-    int32_t Count { 0 };
-    int32_t Last() const { return First + Count - 1; }
-};
-TDecodedPorts DecodedPorts(int32_t switchAddress, bool bits120);
 
 class TBaseAddress : public TOrientedWidget {
 public:
