@@ -1,34 +1,18 @@
 #include "platform/controls.h"
 
+#include "platform/focus_entry.h"
 #include "platform/forms.h"
 #include "platform/qt_bridge.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
-
-QHash<const QWidget*, TWinControl*>& HandleMap()
-{
-    static QHash<const QWidget*, TWinControl*> map;
-    return map;
-}
-
-TWeak<TControl> g_underPointer;
-
-// Records the control as its form's focused control and raises the exit and
-// enter events of the controls left and entered.
-void FocusMovedTo(TWinControl* control);
-TWinControl* ControlOf(QWidget* widget);
 
 int MulDiv(int a, int b, int c)
 {
@@ -39,12 +23,38 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
+// Which control each toolkit widget stands for; a form's frame and client
+// area both stand for the form.
+class HandleRegistry {
+public:
+    static HandleRegistry& The()
+    {
+        static HandleRegistry registry;
+        return registry;
+    }
+
+    void Register(const QWidget* widget, TWinControl* control) { m_controls.insert(widget, control); }
+    void Unregister(const QWidget* widget) { m_controls.remove(widget); }
+    TWinControl* ControlFor(const QWidget* widget) const { return m_controls.value(widget, nullptr); }
+
+private:
+    QHash<const QWidget*, TWinControl*> m_controls {};
+};
+
 } // namespace
 
-void RegisterHandle(const QWidget* widget, TWinControl* control) { HandleMap().insert(widget, control); }
-void UnregisterHandle(const QWidget* widget) { HandleMap().remove(widget); }
+void RegisterHandle(const QWidget* widget, TWinControl* control) { HandleRegistry::The().Register(widget, control); }
+void UnregisterHandle(const QWidget* widget) { HandleRegistry::The().Unregister(widget); }
 
-TWinControl* TWinControl::FromHandle(const QWidget* widget) { return HandleMap().value(widget, nullptr); }
+TWinControl* TWinControl::FromHandle(const QWidget* widget) { return HandleRegistry::The().ControlFor(widget); }
+
+TWinControl* ControlOf(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (TWinControl* c = TWinControl::FromHandle(widget))
+            return c;
+    return nullptr;
+}
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
@@ -64,11 +74,6 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
     return shift;
 }
 
-TPoint CursorPos()
-{
-    QPoint p = QCursor::pos();
-    return { p.x(), p.y() };
-}
 
 // --- TControl ---------------------------------------------------------------
 
@@ -578,7 +583,7 @@ void TWinControl::FocusFor(int reason)
     // window that the window system has not activated, or never will, has
     // its focused control all the same.
     if (window->isVisible() && ControlOf(window->focusWidget()) == this)
-        FocusMovedTo(this);
+        FocusEntry::The().MovedTo(this);
 }
 
 bool TWinControl::Focused() const
@@ -761,62 +766,6 @@ void TWinControl::RepaintRect(const TRect& r)
         w->repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
-const QImage& TWinControl::PaintBuffer(const TRect& area)
-{
-    return PaintBuffer(area, m_widget ? m_widget->devicePixelRatioF() : 1.0);
-}
-
-const QImage& TWinControl::PaintBuffer(const TRect&, double scale)
-{
-    const int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
-    const int pw = std::max(1, ToDevicePixels(w, scale)), ph = std::max(1, ToDevicePixels(h, scale));
-    if (!m_buffer || m_buffer->width() != pw || m_buffer->height() != ph)
-        m_buffer = std::make_unique<QImage>(pw, ph, QImage::Format_RGB32);
-    PaintRows(*m_buffer, 0, h, scale);
-    return *m_buffer;
-}
-
-void TWinControl::PaintRows(QImage& target, int top, int bottom, double scale)
-{
-    // Children may move or vanish while painting; keep them alive by weak reference.
-    std::vector<TWeak<TControl>> children(m_controls.begin(), m_controls.end());
-    const TRect rows = Rect(0, top, std::max(1, ClientWidth()), bottom);
-    const TPoint origin { 0, -top };
-    m_canvas = TCanvas(&target, origin, rows, scale);
-    m_canvas.Font = Font();
-    Paint();
-    for (auto& child : children) {
-        auto* graphic = dynamic_cast<TGraphicControl*>(child.Get());
-        if (graphic && graphic->Visible() && graphic->Parent() == this)
-            graphic->PaintOn(TCanvas(&target, origin, rows, scale));
-    }
-    m_canvas = TCanvas(&target, origin, rows, scale);
-    PaintFocusMark();
-    m_canvas = TCanvas();
-}
-
-int TWinControl::RowsAroundChildren(int row, bool down, int align) const
-{
-    // A windowless child keeps, at its first paint, what lies beneath it, so
-    // a band must never end inside one.
-    for (bool moved = true; moved;) {
-        if (row <= 0)
-            return 0;
-        moved = false;
-        for (const TControl* child : m_controls) {
-            if (!child->Visible() || dynamic_cast<const TWinControl*>(child) || row <= child->Top()
-                || row >= child->Top() + child->Height())
-                continue;
-            row = down ? child->Top() + child->Height() : child->Top();
-            moved = true;
-        }
-        const int aligned = down ? (row + align - 1) / align * align : row / align * align;
-        moved = moved || aligned != row;
-        row = aligned;
-    }
-    return row;
-}
-
 // --- BufferedWidget ---------------------------------------------------------
 
 BufferedWidget::BufferedWidget(TWinControl* control, QWidget* parent)
@@ -825,77 +774,6 @@ BufferedWidget::BufferedWidget(TWinControl* control, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-}
-
-namespace {
-
-// A window is painted a band of rows at a time into one buffer that all
-// windows share, so that none holds a back buffer of its own size: painted
-// whole, a maximized main window alone would take 5 MB.
-constexpr int kBandPixels = 32 * 1024;
-
-// The fewest logical rows that make whole device rows at this scale, so that
-// the bands meet without a seam; 0 when no small number does, and the
-// window is painted in one piece.
-int RowAlignment(double scale)
-{
-    for (int rows = 1; rows <= 64; ++rows) {
-        const double device = rows * scale;
-        if (std::abs(device - std::round(device)) < 1e-6)
-            return rows;
-    }
-    return 0;
-}
-
-QImage& BandBuffer(int width, int height)
-{
-    static QImage band;
-    if (band.width() < width || band.height() < height)
-        band = QImage(std::max(width, band.width()), std::max(height, band.height()), QImage::Format_RGB32);
-    return band;
-}
-
-} // namespace
-
-void PaintBanded(TWinControl* control, QPainter& painter, const QRect& area, double scale)
-{
-    const int height = std::max(1, control->ClientHeight());
-    const int deviceWidth = std::max(1, ToDevicePixels(std::max(1, control->ClientWidth()), scale));
-    const int align = RowAlignment(scale);
-    const int rowsPerBand
-        = align == 0 ? height : std::max(align, int(kBandPixels / deviceWidth / scale) / align * align);
-    int top = align == 0 ? 0 : control->RowsAroundChildren(std::max(0, area.top()), false, align);
-    const int end = std::min(height, area.bottom() + 1);
-    while (top < end) {
-        const int bottom
-            = std::min(height, align == 0 ? height : control->RowsAroundChildren(top + rowsPerBand, true, align));
-        const int deviceTop = ToDevicePixels(top, scale);
-        const int deviceRows = std::max(1, ToDevicePixels(bottom, scale) - deviceTop);
-        QImage& band = BandBuffer(deviceWidth, deviceRows);
-        control->PaintRows(band, top, bottom, scale);
-        // A view of the band's used part that says it holds device pixels
-        // reaches the screen pixel for pixel.
-        QImage view(band.constBits(), deviceWidth, deviceRows, band.bytesPerLine(), band.format());
-        view.setDevicePixelRatio(scale);
-        painter.drawImage(QPointF(0, top), view);
-        top = bottom;
-    }
-}
-
-void BufferedWidget::paintEvent(QPaintEvent* event)
-{
-    const QRect area = event->rect();
-    const QRect before = geometry();
-    SafeInvoke([&] {
-        QPainter painter(this);
-        painter.setClipRect(area);
-        PaintBanded(m_control, painter, area, devicePixelRatioF());
-    });
-    // A control may move itself while it paints (the board image centres
-    // itself); the toolkit drops what it would repaint during a paint, so ask
-    // again for the whole of it once this paint is done.
-    if (geometry() != before)
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 TControl* BufferedWidget::TargetAt(QPoint pos) const
@@ -1009,191 +887,4 @@ void BufferedWidget::focusOutEvent(QFocusEvent* event)
     if (TGraphicControl* child = m_control->FocusedChild())
         m_control->InvalidateRect(m_control->FocusMarkRect(child));
     QWidget::focusOutEvent(event);
-}
-
-// --- Pointer and focus tracking ---------------------------------------------
-
-TControl* ControlUnderPointer() { return g_underPointer.Get(); }
-
-namespace {
-
-// Where a pointer event came, the window it came to, and whether a button
-// was held.
-struct PointerSighting {
-    QWidget* window { nullptr };
-    QPoint pos;
-    bool held { false };
-};
-
-// The control at a screen point that lies over the given widget.
-TControl* ControlAt(QWidget* widget, QPoint pos)
-{
-    TWinControl* found = nullptr;
-    for (; widget && !found; widget = widget->parentWidget())
-        found = TWinControl::FromHandle(widget);
-    if (!found)
-        return nullptr;
-    TPoint local = found->ScreenToClient({ pos.x(), pos.y() });
-    if (TControl* child = found->ControlAtPos(local))
-        return child;
-    return found;
-}
-
-// Asking the display server where the pointer is, and which window lies
-// there, waits for it to finish everything sent before, such as a whole
-// window's first picture.
-TControl* FindControlUnderPointer()
-{
-    QPoint pos = QCursor::pos();
-    return ControlAt(QApplication::widgetAt(pos), pos);
-}
-
-// An event that reports the pointer over one of our windows already tells
-// where it is and which window is on top there, unless a held button sends
-// the events to the window it was pressed in.
-TControl* FindControlUnderPointer(const PointerSighting& sighting)
-{
-    QWidget* window = sighting.window;
-    const QPoint local = window ? window->mapFromGlobal(sighting.pos) : QPoint();
-    if (!window || sighting.held || !window->rect().contains(local))
-        return FindControlUnderPointer();
-    QWidget* child = window->childAt(local);
-    return ControlAt(child ? child : window, sighting.pos);
-}
-
-bool g_tracking = false;
-bool g_trackAgain = false;
-
-// Per form, the windowed control that last held the focus in it: enter events
-// fire only when the focus moves to another control within a form, not when
-// a window is merely activated again.
-QHash<TForm*, TWeak<TWinControl>>& FocusByForm()
-{
-    static QHash<TForm*, TWeak<TWinControl>> map;
-    return map;
-}
-
-TWinControl* ControlOf(QWidget* widget)
-{
-    for (; widget; widget = widget->parentWidget())
-        if (TWinControl* c = TWinControl::FromHandle(widget))
-            return c;
-    return nullptr;
-}
-
-TForm* FormOf(TControl* control)
-{
-    for (; control; control = control->Parent())
-        if (auto* form = dynamic_cast<TForm*>(control))
-            return form;
-    return nullptr;
-}
-
-std::vector<TWeak<TWinControl>> Chain(TWinControl* control)
-{
-    std::vector<TWeak<TWinControl>> chain;
-    for (TControl* c = control; c; c = c->Parent())
-        if (auto* win = dynamic_cast<TWinControl*>(c); win && !dynamic_cast<TForm*>(win))
-            chain.insert(chain.begin(), win);
-    return chain;
-}
-
-void FocusMovedTo(TWinControl* control)
-{
-    TForm* form = FormOf(control);
-    if (!control || !form)
-        return;
-    TWeak<TWinControl>& last = FocusByForm()[form];
-    TWinControl* previous = last.Get();
-    if (previous == control)
-        return;
-    last = control;
-    auto oldChain = Chain(previous);
-    auto newChain = Chain(control);
-    auto contains = [](const std::vector<TWeak<TWinControl>>& chain, TWinControl* c) {
-        return std::any_of(chain.begin(), chain.end(), [c](const TWeak<TWinControl>& w) { return w.Get() == c; });
-    };
-    for (auto it = oldChain.rbegin(); it != oldChain.rend(); ++it)
-        if (*it && !contains(newChain, it->Get()))
-            SafeInvoke([&] { (*it)->DoExit(); });
-    for (auto& c : newChain)
-        if (c && !contains(oldChain, c.Get()))
-            SafeInvoke([&] { c->DoEnter(); });
-}
-
-void FocusChanged(QWidget*, QWidget* now) { FocusMovedTo(ControlOf(now)); }
-
-void TrackPointer(const PointerSighting& sighting)
-{
-    if (g_tracking) {
-        g_trackAgain = true;
-        return;
-    }
-    g_tracking = true;
-    // Handlers may open or close windows under the pointer, so look again
-    // until the answer settles.
-    for (int rounds = 0; rounds < 8; ++rounds) {
-        g_trackAgain = false;
-        // Handlers may have opened a window under the pointer since the event.
-        TControl* now = rounds == 0 ? FindControlUnderPointer(sighting) : FindControlUnderPointer();
-        TControl* before = g_underPointer.Get();
-        if (now != before) {
-            g_underPointer = now;
-            if (before)
-                SafeInvoke([&] { before->Perform(CM_MOUSELEAVE, 0, 0); });
-            TWeak<TControl> alive = now;
-            if (alive)
-                SafeInvoke([&] { alive->Perform(CM_MOUSEENTER, 0, 0); });
-        }
-        CheckPointerWatch();
-        if (!g_trackAgain)
-            break;
-    }
-    g_tracking = false;
-}
-
-class PlatformHooks : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::Enter:
-            if (auto* widget = qobject_cast<QWidget*>(watched)) {
-                // An enter event sent by hand may carry no position.
-                auto* pointer = dynamic_cast<QSinglePointEvent*>(event);
-                if (!pointer) {
-                    UpdateControlUnderPointer();
-                    break;
-                }
-                const Qt::MouseButtons buttons
-                    = event->type() == QEvent::Enter ? QGuiApplication::mouseButtons() : pointer->buttons();
-                TrackPointer({ widget->window(), pointer->globalPosition().toPoint(), buttons != Qt::NoButton });
-            }
-            break;
-        case QEvent::Leave:
-            if (watched->isWidgetType())
-                UpdateControlUnderPointer();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void UpdateControlUnderPointer() { TrackPointer({}); }
-
-void InstallPlatformHooks()
-{
-    static PlatformHooks* hooks = nullptr;
-    if (hooks)
-        return;
-    hooks = new PlatformHooks;
-    hooks->setParent(qApp);
-    qApp->installEventFilter(hooks);
-    InstallAccessibility();
-    QObject::connect(qApp, &QApplication::focusChanged, hooks, [](QWidget* old, QWidget* now) { FocusChanged(old, now); });
 }

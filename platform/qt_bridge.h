@@ -42,6 +42,9 @@ void PaintBanded(TWinControl* control, QPainter& painter, const QRect& area, dou
 // frame and client area) may stand for one control.
 void RegisterHandle(const QWidget* widget, TWinControl* control);
 void UnregisterHandle(const QWidget* widget);
+// The control a widget belongs to: its own, or that of the nearest parent that
+// has one.
+TWinControl* ControlOf(QWidget* widget);
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 

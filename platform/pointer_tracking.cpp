@@ -1,0 +1,167 @@
+// Pointer tracking: which control is under the pointer, kept up to date by
+// an application-wide event filter after every pointer move, enter or leave.
+
+#include "platform/controls.h"
+
+#include "platform/focus_entry.h"
+#include "platform/forms.h"
+#include "platform/qt_bridge.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+
+namespace {
+
+// Where a pointer event came, the window it came to, and whether a button
+// was held.
+struct PointerSighting {
+    QWidget* window { nullptr };
+    QPoint pos;
+    bool held { false };
+};
+
+// The control at a screen point that lies over the given widget.
+TControl* ControlAt(QWidget* widget, QPoint pos)
+{
+    TWinControl* found = nullptr;
+    for (; widget && !found; widget = widget->parentWidget())
+        found = TWinControl::FromHandle(widget);
+    if (!found)
+        return nullptr;
+    TPoint local = found->ScreenToClient({ pos.x(), pos.y() });
+    if (TControl* child = found->ControlAtPos(local))
+        return child;
+    return found;
+}
+
+// Asking the display server where the pointer is, and which window lies
+// there, waits for it to finish everything sent before, such as a whole
+// window's first picture.
+TControl* FindControlUnderPointer()
+{
+    QPoint pos = QCursor::pos();
+    return ControlAt(QApplication::widgetAt(pos), pos);
+}
+
+// An event that reports the pointer over one of our windows already tells
+// where it is and which window is on top there, unless a held button sends
+// the events to the window it was pressed in.
+TControl* FindControlUnderPointer(const PointerSighting& sighting)
+{
+    QWidget* window = sighting.window;
+    const QPoint local = window ? window->mapFromGlobal(sighting.pos) : QPoint();
+    if (!window || sighting.held || !window->rect().contains(local))
+        return FindControlUnderPointer();
+    QWidget* child = window->childAt(local);
+    return ControlAt(child ? child : window, sighting.pos);
+}
+
+// Which control the pointer is over, and the hooks that keep it known.
+class PointerTracker {
+public:
+    static PointerTracker& The()
+    {
+        static PointerTracker tracker;
+        return tracker;
+    }
+
+    TControl* UnderPointer() const { return m_underPointer.Get(); }
+    // Finds the control under the pointer and sends the old and the new one
+    // their leave and enter notifications.
+    void Track(const PointerSighting& sighting);
+    void InstallHooks();
+
+private:
+    TWeak<TControl> m_underPointer {};
+    // A track asked for while one runs makes the running one look again.
+    bool m_tracking { false };
+    bool m_trackAgain { false };
+    // Owned by the application object.
+    QObject* m_hooks { nullptr };
+};
+
+void PointerTracker::Track(const PointerSighting& sighting)
+{
+    if (m_tracking) {
+        m_trackAgain = true;
+        return;
+    }
+    m_tracking = true;
+    // Handlers may open or close windows under the pointer, so look again
+    // until the answer settles.
+    for (int rounds = 0; rounds < 8; ++rounds) {
+        m_trackAgain = false;
+        // Handlers may have opened a window under the pointer since the event.
+        TControl* now = rounds == 0 ? FindControlUnderPointer(sighting) : FindControlUnderPointer();
+        TControl* before = m_underPointer.Get();
+        if (now != before) {
+            m_underPointer = now;
+            if (before)
+                SafeInvoke([&] { before->Perform(CM_MOUSELEAVE, 0, 0); });
+            TWeak<TControl> alive = now;
+            if (alive)
+                SafeInvoke([&] { alive->Perform(CM_MOUSEENTER, 0, 0); });
+        }
+        CheckPointerWatch();
+        if (!m_trackAgain)
+            break;
+    }
+    m_tracking = false;
+}
+
+class PlatformHooks : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                // An enter event sent by hand may carry no position.
+                auto* pointer = dynamic_cast<QSinglePointEvent*>(event);
+                if (!pointer) {
+                    UpdateControlUnderPointer();
+                    break;
+                }
+                const Qt::MouseButtons buttons
+                    = event->type() == QEvent::Enter ? QGuiApplication::mouseButtons() : pointer->buttons();
+                PointerTracker::The().Track({ widget->window(), pointer->globalPosition().toPoint(), buttons != Qt::NoButton });
+            }
+            break;
+        case QEvent::Leave:
+            if (watched->isWidgetType())
+                UpdateControlUnderPointer();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void PointerTracker::InstallHooks()
+{
+    if (m_hooks)
+        return;
+    m_hooks = new PlatformHooks;
+    m_hooks->setParent(qApp);
+    qApp->installEventFilter(m_hooks);
+    InstallAccessibility();
+    QObject::connect(qApp, &QApplication::focusChanged, m_hooks,
+        [](QWidget*, QWidget* now) { FocusEntry::The().MovedTo(ControlOf(now)); });
+}
+
+} // namespace
+
+TPoint CursorPos()
+{
+    QPoint p = QCursor::pos();
+    return { p.x(), p.y() };
+}
+
+TControl* ControlUnderPointer() { return PointerTracker::The().UnderPointer(); }
+
+void UpdateControlUnderPointer() { PointerTracker::The().Track({}); }
+
+void InstallPlatformHooks() { PointerTracker::The().InstallHooks(); }
