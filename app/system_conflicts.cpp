@@ -7,13 +7,10 @@
 #include "board/board_highlight.h"
 #include "board/popup_form.h"
 #include "board/radio_panel.h"
+#include "card/card_settings.h"
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
-#include "widgets/base_address.h"
-#include "widgets/three_jumper.h"
-#include "widgets/two_jumper.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -40,14 +37,14 @@ void ShowStatus(TStatusBar* bar, std::string text)
 
 void TMainForm::BasePanelActivate(TObject*) { CheckPortConflicts(); }
 
+// The checks take the settings from the jumpers and switches, as the card and
+// the settings sheet do; a list may hold typed text.
 void TMainForm::CheckPortConflicts()
 {
     TStatusBar* bar = StatusBarOf(BasePanel);
     if (!bar)
         return;
-    // The jumpers decide the width, as on the card and on the settings sheet;
-    // the list may hold typed text.
-    const TDecodedPorts ports = DecodedPorts(BaseBA->AddressValue(), BitsJumperA->JumperState() == jsRight);
+    const TDecodedPorts ports = DecodedPorts(CardSettings());
     ShowStatus(bar, PortText(m_conflicts.CheckPorts(static_cast<uint32_t>(ports.First), static_cast<uint32_t>(ports.Last()))));
 }
 
@@ -56,14 +53,6 @@ void TMainForm::CheckIrqConflicts()
     TStatusBar* bar = StatusBarOf(IRQPanel);
     if (!bar)
         return;
-    // The closed jumper is the card's line; the list may hold typed text.
-    // Jumper tag t stands for the list's item t, "IRQ2" to "IRQ15".
-    int irq = 0;
-    for (int tag = 1; tag < int(IRQJumpers.size()); ++tag)
-        if (IRQJumpers[tag] && IRQJumpers[tag]->Closed() && tag < IRQBox->Items().Count()) {
-            const std::string& item = IRQBox->Items()[tag];
-            if (item.starts_with("IRQ"))
-                std::from_chars(item.data() + 3, item.data() + item.size(), irq);
-        }
+    const int irq = CardSettings().Irq;
     ShowStatus(bar, irq > 0 ? IrqText(m_conflicts.CheckIrq(irq)) : std::string());
 }

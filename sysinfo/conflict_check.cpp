@@ -129,6 +129,9 @@ TIrqCheck TConflictCheck::CheckIrq(int irq)
     check.Cut = file.Cut;
     if (irq < 0 || irq >= TInterruptTable::kLegacyLines)
         return check;
-    check.Users = ParseInterrupts(file.Text).Users[static_cast<std::size_t>(irq)];
+    const TInterruptTable table = ParseInterrupts(file.Text);
+    check.Users = table.Users[static_cast<std::size_t>(irq)];
+    if (irq == 2)
+        check.ViaIrq9 = table.Users[9];
     return check;
 }

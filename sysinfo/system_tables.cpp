@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -38,10 +39,17 @@ std::optional<T> ParseNumber(std::string_view s, int base)
     return value;
 }
 
+// Only the front is trimmed: trimming the end as well would walk a line's
+// trailing blanks again for every word.
 std::string_view NextWord(std::string_view& rest)
 {
-    rest = Trim(rest);
-    const auto end = std::min(rest.find_first_of(" \t"), rest.size());
+    const auto start = rest.find_first_not_of(" \t\r");
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    rest.remove_prefix(start);
+    const auto end = std::min(rest.find_first_of(" \t\r"), rest.size());
     const std::string_view word = rest.substr(0, end);
     rest.remove_prefix(end);
     return word;
@@ -50,6 +58,61 @@ std::string_view NextWord(std::string_view& rest)
 bool AllDigits(std::string_view s)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The length of the valid UTF-8 sequence at the front of s, or 0.
+std::size_t Utf8Length(std::string_view s)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (s.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+// Names go to status bars, terminals and JSON: valid UTF-8 without control
+// characters, and no longer than a real driver's name could be.
+std::string ReadableName(std::string_view raw)
+{
+    constexpr std::size_t kLongest = 200;
+    std::string name;
+    while (!raw.empty()) {
+        if (name.size() >= kLongest) {
+            name += "\u2026";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(raw.front());
+        std::size_t taken = 1;
+        if (c >= 0x20 && c < 0x7F)
+            name += static_cast<char>(c);
+        else if (c < 0x80)
+            name += '?';
+        else if ((taken = Utf8Length(raw)) > 0)
+            name.append(raw.substr(0, taken));
+        else {
+            name += "\uFFFD";
+            taken = 1;
+        }
+        raw.remove_prefix(taken);
+    }
+    return name;
 }
 
 } // namespace
@@ -75,7 +138,7 @@ TPortTable ParseIoPorts(std::string_view text)
         const auto last = ParseNumber<uint32_t>(Trim(line.substr(dash + 1, colon - dash - 1)), 16);
         if (!first || !last || *last < *first)
             return;
-        entries.push_back({ indent, { *first, *last, std::string(Trim(line.substr(colon + 3))) } });
+        entries.push_back({ indent, { *first, *last, ReadableName(Trim(line.substr(colon + 3))) } });
     });
 
     TPortTable table;
@@ -103,42 +166,60 @@ std::vector<TPortRange> OverlappingDevices(const TPortTable& table, uint32_t fir
 TInterruptTable ParseInterrupts(std::string_view text)
 {
     TInterruptTable table;
+    // Each name once per line, in file order, without searching the names
+    // already kept: a line may list a great many.
+    std::array<std::unordered_set<std::string>, TInterruptTable::kLegacyLines> seen;
     ForEachLine(text, [&](std::string_view line) {
         std::string_view rest = line;
-        std::string_view number = NextWord(rest);
-        if (number.size() < 2 || number.back() != ':')
-            return;
+        const std::string_view number = NextWord(rest);
+        if (number.size() < 2 || number.back() != ':' || !AllDigits(number.substr(0, number.size() - 1)))
+            return; // NMI, LOC and the other per-CPU counters
         const auto irq = ParseNumber<int>(number.substr(0, number.size() - 1), 10);
         if (!irq)
-            return; // NMI, LOC and the other per-CPU counters
+            return;
         // One count for each processor, then the controller.
         std::string_view chip = NextWord(rest);
         while (AllDigits(chip))
             chip = NextWord(rest);
 
-        std::optional<int> legacyLine;
-        if (chip.starts_with("XT-PIC")) {
-            legacyLine = irq;
-        } else if (chip.ends_with("IO-APIC")) {
-            // "IO-APIC   4-edge": the pin, then the trigger.
-            std::string_view pinAndTrigger = NextWord(rest);
-            legacyLine = ParseNumber<int>(pinAndTrigger.substr(0, pinAndTrigger.find('-')), 10);
-        } else if (chip.find("IO-APIC-") != std::string_view::npos) {
-            // Older kernels name the trigger with the controller and give
-            // no pin; their legacy interrupts sit on the pin of that number.
-            legacyLine = irq;
+        // "IO-APIC   4-edge": the controller's own number for the line (on
+        // an IO-APIC its pin), then the trigger; older kernels give neither.
+        std::optional<int> pin;
+        std::string_view after = rest;
+        const std::string_view pinAndTrigger = NextWord(after);
+        const auto dash = pinAndTrigger.find('-');
+        if (dash != std::string_view::npos && AllDigits(pinAndTrigger.substr(0, dash))) {
+            rest = after;
+            if (chip.ends_with("IO-APIC"))
+                pin = ParseNumber<int>(pinAndTrigger.substr(0, dash), 10);
         }
-        if (!legacyLine || *legacyLine < 0 || *legacyLine >= TInterruptTable::kLegacyLines)
+
+        std::optional<int> legacyLine;
+        if (*irq < TInterruptTable::kLegacyLines) {
+            // The kernel keeps the ISA numbers for the legacy lines, whatever
+            // pin of whatever controller carries them.
+            legacyLine = irq;
+        } else if (pin && *pin >= 0 && *pin < TInterruptTable::kLegacyLines) {
+            // Virtual machines may number their legacy devices past the
+            // IO-APIC's pins; the pin still names the ISA line, except the
+            // timer's pin 2, which carries line 0.
+            legacyLine = *pin == 2 ? 0 : *pin;
+        }
+        if (!legacyLine)
             return;
 
-        std::vector<std::string>& users = table.Users[static_cast<std::size_t>(*legacyLine)];
+        const auto index = static_cast<std::size_t>(*legacyLine);
+        std::vector<std::string>& users = table.Users[index];
         rest = Trim(rest);
         while (!rest.empty()) {
             const auto comma = std::min(rest.find(','), rest.size());
-            const std::string name(Trim(rest.substr(0, comma)));
+            const std::string_view raw = Trim(rest.substr(0, comma));
             rest.remove_prefix(std::min(comma + 1, rest.size()));
-            if (!name.empty() && std::find(users.begin(), users.end(), name) == users.end())
-                users.push_back(name);
+            if (raw.empty())
+                continue;
+            std::string name = ReadableName(raw);
+            if (seen[index].insert(name).second)
+                users.push_back(std::move(name));
         }
     });
     return table;

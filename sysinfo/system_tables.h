@@ -31,13 +31,15 @@ TPortTable ParseIoPorts(std::string_view text);
 // The devices that share at least one port with first..last, in file order.
 std::vector<TPortRange> OverlappingDevices(const TPortTable& table, uint32_t first, uint32_t last);
 
-// The users of the legacy interrupt lines 0 to 15, each name once.
+// The users of the legacy (ISA) interrupt lines 0 to 15, each name once per
+// line; names are valid UTF-8 without control characters.
 struct TInterruptTable {
     static constexpr int kLegacyLines = 16;
     std::array<std::vector<std::string>, kLegacyLines> Users;
 };
 
-// A line counts by its IO-APIC pin number, or by its number on an XT-PIC;
-// interrupts of other controllers (message-signalled, per-CPU) do not reach
-// the card's lines.
+// A line numbered 0 to 15 is that ISA line, whatever controller carries it.
+// A higher number counts only on an IO-APIC pin below 16, as that pin's ISA
+// line, the timer's pin 2 as line 0. Other interrupts (message-signalled,
+// per-CPU counters, lines that are no number) do not reach the card's lines.
 TInterruptTable ParseInterrupts(std::string_view text);

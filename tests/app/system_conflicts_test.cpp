@@ -11,6 +11,7 @@
 #include "widgets/three_jumper.h"
 #include "widgets/two_jumper.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,18 @@ protected:
         box->clear();
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // Types over whatever the list's edit field shows.
+    static void Type(TComboBox* list, const char* text)
+    {
+        // A list makes its edit field when first shown or given a text.
+        list->SetText(list->Text());
+        QLineEdit* field = static_cast<QComboBox*>(list->Handle())->lineEdit();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
     static void StepTo(TComboBox* list, int index)
@@ -94,6 +108,8 @@ TEST_F(SystemConflicts, IrqWindowShowsTheUsersOfTheChosenLine)
 {
     TPopupForm* popup = Open(form->IRQA, 1);
     ASSERT_NE(popup, nullptr);
+    StepTo(form->IRQBox, 1);
+    EXPECT_EQ(StatusOf(popup), "IRQ2 (IRQ9 on AT computers) is in use by acpi") << "not the timer of pin 2";
     StepTo(form->IRQBox, 3);
     EXPECT_EQ(form->IRQBox->Text(), "IRQ4");
     EXPECT_EQ(StatusOf(popup), "IRQ4 is in use by ttyS0");
@@ -104,6 +120,38 @@ TEST_F(SystemConflicts, IrqWindowShowsTheUsersOfTheChosenLine)
     EXPECT_EQ(StatusOf(popup), "IRQ12 is in use by i8042");
     StepTo(form->IRQBox, 0);
     EXPECT_EQ(StatusOf(popup), "");
+}
+
+// Typed text is no choice: the checks follow the jumpers, as the card and the
+// settings sheet do, and never fail on the text.
+TEST_F(SystemConflicts, TypedTextNeitherFailsNorCounts)
+{
+    std::vector<std::string> errors;
+    Application->OnException = TExceptionEvent([&](TObject*, const std::exception& e) { errors.push_back(e.what()); });
+
+    TPopupForm* irq = Open(form->IRQA, 1);
+    ASSERT_NE(irq, nullptr);
+    StepTo(form->IRQBox, 3);
+    ASSERT_EQ(StatusOf(irq), "IRQ4 is in use by ttyS0");
+    for (const char* text : { "", "IRQ", "IRQ4", "IRQ99999999999", "4" }) {
+        SCOPED_TRACE(text);
+        Type(form->IRQBox, text);
+        EXPECT_EQ(StatusOf(irq), "") << "every jumper is open";
+    }
+    form->IRQJumpers[3]->Click();
+    EXPECT_EQ(StatusOf(irq), "IRQ4 is in use by ttyS0");
+
+    TPopupForm* base = Open(form->Base, 0);
+    ASSERT_NE(base, nullptr);
+    EnterAddress("3F0");
+    ASSERT_EQ(StatusOf(base), "3F0\u20133FF overlaps serial (3F8\u20133FF)");
+    // Typing leaves the jumpers on 120 bits, where the card answers at 3E0.
+    Type(form->BitsBox, "x");
+    EXPECT_EQ(form->BitsJumperA->JumperState(), jsRight);
+    EXPECT_EQ(StatusOf(base), "3E0\u20133FF overlaps serial (3F8\u20133FF)");
+
+    Application->OnException = nullptr;
+    EXPECT_EQ(errors, std::vector<std::string> {});
 }
 
 } // namespace

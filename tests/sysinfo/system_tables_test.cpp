@@ -103,19 +103,6 @@ TEST(IoPorts, ZerosMeanHiddenAndDamagedLinesAreSkipped)
 
 // --- /proc/interrupts -------------------------------------------------------
 
-// A machine of the old 8259 interrupt controllers.
-constexpr const char* kXtPic = R"(           CPU0
-  0:    8390433          XT-PIC  timer
-  1:       3424          XT-PIC  keyboard
-  2:          0          XT-PIC  cascade
-  4:      10547          XT-PIC  serial
-  5:          0          XT-PIC-XT-PIC  usb-uhci
- 10:     292845          XT-PIC  eth0
- 12:      46453          XT-PIC  PS/2 Mouse
-NMI:          0
-ERR:          0
-)";
-
 // An older kernel: the trigger goes with the controller's name, no pin.
 constexpr const char* kOldIoApic = R"(           CPU0       CPU1
   0:   44371870          0    IO-APIC-edge  timer
@@ -127,56 +114,62 @@ NMI:          0          0
 LOC:   44371807   44371795
 )";
 
-// A current kernel: controller, then pin and trigger; the timer sits on pin 2.
-constexpr const char* kIoApic = R"(            CPU0       CPU1       CPU2       CPU3
-   0:         36          0          0          0   IO-APIC   2-edge      timer
-   1:          0          9          0          0   IO-APIC   1-edge      i8042
-   4:          0        512          0          0   IO-APIC   4-edge      ttyS0
-   8:          0          0          1          0   IO-APIC   8-edge      rtc0
-   9:          0          4          0          0  IR-IO-APIC    9-fasteoi   acpi
-  12:          0        144          0          0   IO-APIC  12-edge      i8042
-  16:          0          0          0         33   IO-APIC  16-fasteoi   i801_smbus, ehci_hcd:usb1
-  24:          0          0          0          0   PCI-MSI 512000-edge      ahci[0000:00:1f.2]
-  25:          5          0          0          0   PCI-MSI 3-edge      nvme0q0
-  27:          0          0          0          0   IO-APIC   7-edge
- NMI:          0          0          0          0   Non-maskable interrupts
- LOC:      12345      12345      12345      12345   Local timer interrupts
-)";
-
-TEST(Interrupts, UsersOfTheLegacyLines)
+TEST(Interrupts, NamesOnALineAreKeptOnceInFileOrder)
 {
-    using Users = std::vector<std::string>;
+    const TInterruptTable table = ParseInterrupts(kOldIoApic);
+    EXPECT_EQ(table.Users[11], (std::vector<std::string> { "uhci_hcd:usb1", "eth0" }));
+    EXPECT_EQ(table.Users[9], (std::vector<std::string> { "acpi" }));
+    EXPECT_EQ(IrqText({ 11, table.Users[11], {}, TTableSight::Seen, false }), "IRQ11 is in use by uhci_hcd:usb1, eth0");
+    EXPECT_EQ(IrqText({ 5, {}, {}, TTableSight::Seen, false }), "");
+
+    EXPECT_EQ(ParseInterrupts("  5:  1  IO-APIC  5-edge  b, a, b ,a,, c\n 21: 0 IO-APIC 5-fasteoi c, d\n").Users[5],
+        (std::vector<std::string> { "b", "a", "c", "d" }));
+}
+
+// The whole check, through the files of three kinds of machine, for each
+// IRQ the card offers.
+TEST(Interrupts, LegacyLinesOfRealMachines)
+{
     const struct {
-        const char* name;
+        const char* machine;
+        int irq;
         const char* text;
-        int line;
-        Users users;
     } cases[] = {
-        { "XT-PIC", kXtPic, 4, { "serial" } },
-        { "XT-PIC", kXtPic, 2, { "cascade" } },
-        { "XT-PIC", kXtPic, 5, { "usb-uhci" } },
-        { "XT-PIC", kXtPic, 12, { "PS/2 Mouse" } },
-        { "XT-PIC", kXtPic, 3, {} },
-        { "old IO-APIC", kOldIoApic, 11, { "uhci_hcd:usb1", "eth0" } },
-        { "old IO-APIC", kOldIoApic, 9, { "acpi" } },
-        { "old IO-APIC", kOldIoApic, 5, {} },
-        { "IO-APIC", kIoApic, 2, { "timer" } },
-        { "IO-APIC", kIoApic, 0, {} },
-        { "IO-APIC", kIoApic, 4, { "ttyS0" } },
-        { "IO-APIC", kIoApic, 9, { "acpi" } },
-        { "IO-APIC", kIoApic, 12, { "i8042" } },
-        // Message-signalled interrupts reach no legacy line, whatever
-        // their number; a pin without a user is free.
-        { "IO-APIC", kIoApic, 3, {} },
-        { "IO-APIC", kIoApic, 7, {} },
+        // The timer sits on pin 2 but is line 0; the bus's IRQ2 arrives as
+        // IRQ9, where ACPI is.
+        { "typical_pc", 2, "IRQ2 (IRQ9 on AT computers) is in use by acpi" },
+        { "typical_pc", 3, "" },
+        { "typical_pc", 4, "" },
+        { "typical_pc", 12, "IRQ12 is in use by i8042" },
+        { "typical_pc", 14, "IRQ14 is in use by INT3450:00" },
+        // Message-signalled interrupts and IO-APIC pins of 16 and up reach
+        // no legacy line, whatever their number.
+        { "typical_pc", 15, "" },
+        { "typical_pc", 7, "" },
+        // Legacy devices numbered from 24 up: their pins are the lines.
+        { "virtual_machine", 2, "IRQ2 (IRQ9 on AT computers) is in use by acpi" },
+        { "virtual_machine", 4, "IRQ4 is in use by ttyS0" },
+        { "virtual_machine", 10, "IRQ10 is in use by virtio0" },
+        { "virtual_machine", 11, "IRQ11 is in use by virtio1, uhci_hcd:usb1" },
+        { "virtual_machine", 15, "IRQ15 is in use by ata_piix" },
+        { "virtual_machine", 5, "" },
+        { "virtual_machine", 3, "" },
+        // Line 2 is the cascade itself there; line 9 is free.
+        { "xt_pic", 2, "IRQ2 is in use by cascade" },
+        { "xt_pic", 4, "IRQ4 is in use by serial" },
+        { "xt_pic", 5, "IRQ5 is in use by usb-uhci" },
+        { "xt_pic", 12, "IRQ12 is in use by PS/2 Mouse" },
+        { "xt_pic", 3, "" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " line " + std::to_string(c.line));
-        EXPECT_EQ(ParseInterrupts(c.text).Users[c.line], c.users);
+        SCOPED_TRACE(std::string(c.machine) + " IRQ" + std::to_string(c.irq));
+        ::setenv("SETTINGS_PROC_DIR", (std::string(SYSINFO_MACHINES "/") + c.machine).c_str(), 1);
+        TConflictCheck check;
+        const TIrqCheck irq = check.CheckIrq(c.irq);
+        EXPECT_EQ(irq.Sight, TTableSight::Seen);
+        EXPECT_EQ(IrqText(irq), c.text);
     }
-    EXPECT_EQ(IrqText({ 11, ParseInterrupts(kOldIoApic).Users[11], {}, TTableSight::Seen, false }),
-        "IRQ11 is in use by uhci_hcd:usb1, eth0");
-    EXPECT_EQ(IrqText({ 5, {}, {}, TTableSight::Seen, false }), "");
+    ::unsetenv("SETTINGS_PROC_DIR");
 }
 
 // --- Reading the files ------------------------------------------------------
@@ -205,11 +198,11 @@ TEST_F(SystemFolder, EachCheckReadsTheTableAnew)
 {
     TConflictCheck check;
     Write("ioports", kDesktopPorts);
-    Write("interrupts", kIoApic);
+    Write("interrupts", "  4:  512  IO-APIC  4-edge  ttyS0\n");
     EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "2F0\u20132FF overlaps serial (2F8\u20132FF)");
     EXPECT_EQ(IrqText(check.CheckIrq(4)), "IRQ4 is in use by ttyS0");
     Write("ioports", "0000-0cf7 : PCI Bus 0000:00\n  0060-0060 : keyboard\n");
-    Write("interrupts", kXtPic);
+    Write("interrupts", "  4:  10547  XT-PIC  serial\n");
     EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "");
     EXPECT_EQ(IrqText(check.CheckIrq(4)), "IRQ4 is in use by serial");
 }
@@ -235,7 +228,7 @@ TEST_F(SystemFolder, ACheckThatCannotSeeSaysSoEveryTime)
 TEST_F(SystemFolder, AFileForRootOnlyNeedsRootRights)
 {
     TConflictCheck check;
-    Write("interrupts", kIoApic);
+    Write("interrupts", "  4:  512  IO-APIC  4-edge  ttyS0\n");
     ASSERT_EQ(::chmod(Path("interrupts").c_str(), 0), 0);
     if (::access(Path("interrupts").c_str(), R_OK) == 0)
         GTEST_SKIP() << "root reads any file";
