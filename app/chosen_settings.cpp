@@ -9,6 +9,7 @@
 #include "widgets/three_jumper.h"
 #include "widgets/two_jumper.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -50,4 +51,33 @@ TCardSettings TMainForm::CardSettings() const
         break;
     }
     return settings;
+}
+
+void TMainForm::SetCardSettings(const TCardSettings& settings)
+{
+    const std::string address = HexText(settings.Address);
+    BaseEdit->SetText(address);
+    BaseBA->SetBaseAddressStr(address);
+
+    const bool bits120 = settings.BitWidth == bw120Bits;
+    BitsJumperA->SetJumperState(bits120 ? jsRight : jsLeft);
+    BitsJumperB->SetJumperState(bits120 ? jsLeft : jsRight);
+    BitsBox->SetItemIndex(settings.BitWidth);
+
+    // The IRQ jumpers come into being only for a line to close; until then
+    // the row stands open.
+    const int irqIndex = IrqIndex(settings.Irq);
+    if (irqIndex > 0 || m_irqJumpersCreated) {
+        CreateIRQJumpers();
+        for (int tag = 1; tag < int(IRQJumpers.size()); ++tag)
+            IRQJumpers[tag]->SetClosed(tag == irqIndex);
+        IRQBox->SetItemIndex(std::max(irqIndex, 0));
+    }
+
+    BufferJumper->SetJumperState(settings.Buffer == bcAlwaysEnabled ? jsRight : jsLeft);
+    BufferBox->SetItemIndex(settings.Buffer);
+
+    constexpr TJumperState kInterruptJumper[] { jsOpen, jsLeft, jsRight };
+    IEnableJumper->SetJumperState(kInterruptJumper[settings.Interrupt]);
+    IEnableBox->SetItemIndex(settings.Interrupt);
 }

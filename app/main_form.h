@@ -118,6 +118,9 @@ public:
 
     // The settings the jumpers and switches stand for (chosen_settings.cpp).
     TCardSettings CardSettings() const;
+    // Puts jumpers, switches and lists on the settings, as a user's choices
+    // would, without firing their events.
+    void SetCardSettings(const TCardSettings& settings);
 
     // The conflict check against this computer (system_conflicts.cpp).
     void BasePanelActivate(TObject* sender);

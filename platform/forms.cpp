@@ -584,9 +584,23 @@ char g_arg0[] = "settings";
 char* g_argv[] = { g_arg0, nullptr };
 }
 
-TApplication::TApplication(int& argc, char** argv)
+TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
     : TComponent(nullptr)
 {
+    if (!QApplication::instance() && use == duNone) {
+        // The toolkit's offscreen platform connects to no display server.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Work from a terminal succeeds quietly and reports its own failures;
+        // the toolkit's notes about the desktop that is not there (no
+        // XDG_RUNTIME_DIR over SSH, say) would only be noise. Its errors
+        // still reach standard error.
+        static QtMessageHandler toolkitHandler = nullptr;
+        toolkitHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                toolkitHandler(type, context, text);
+        });
+        m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
+    }
     if (!QApplication::instance()) {
         TDisplayChoice display = ChooseDisplay(DisplayEnvironmentFromProcess());
         if (!display.Platform.empty())

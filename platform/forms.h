@@ -146,10 +146,15 @@ private:
 
 using TExceptionEvent = TEvent<void(TObject* sender, const std::exception& e)>;
 
+// Where the application's windows and drawings go: the user's display, or
+// no display at all (work from a terminal, such as writing a settings
+// sheet), whatever display the environment names.
+enum TDisplayUse : uint8_t { duDesktop, duNone };
+
 class TApplication : public TComponent {
 public:
     DECLARE_CLASS_NAME(TApplication)
-    TApplication(int& argc, char** argv);
+    TApplication(int& argc, char** argv, TDisplayUse use = duDesktop);
     ~TApplication() override;
 
     void Initialize() { }

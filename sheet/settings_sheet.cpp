@@ -195,6 +195,14 @@ void DrawSheet(TPageCanvas& canvas, const TSheet& sheet)
 
 // --- Commands --------------------------------------------------------------------
 
+const char* const kSheetNotSaved = "The settings sheet could not be saved as";
+
+void WriteSheetFile(const TSheet& sheet, const std::string& fileName, TPaperSize paper)
+{
+    const TPageFileType type = EndsWithNoCase(fileName, ".png") ? ftPng : ftPdf;
+    SavePage(fileName, type, paper, sheet.Title, [&sheet](TPageCanvas& canvas) { DrawSheet(canvas, sheet); });
+}
+
 void SaveSheet(const TSheet& sheet, const std::string& cardName)
 {
     const std::string fileName = SaveFileDialog({ .Title = "Save Settings Sheet",
@@ -202,12 +210,10 @@ void SaveSheet(const TSheet& sheet, const std::string& cardName)
         .Types = { { "PDF document", "pdf" }, { "PNG image", "png" } } });
     if (fileName.empty())
         return;
-    const TPageFileType type = EndsWithNoCase(fileName, ".png") ? ftPng : ftPdf;
     try {
-        SavePage(fileName, type, LocalePaperSize(), sheet.Title, [&sheet](TPageCanvas& canvas) { DrawSheet(canvas, sheet); });
+        WriteSheetFile(sheet, fileName, LocalePaperSize());
     } catch (const std::exception& error) {
-        MessageBox("The settings sheet could not be saved as\n" + fileName + "\n\n" + error.what(), "Error",
-            MB_OK | MB_ICONERROR);
+        MessageBox(std::string(kSheetNotSaved) + "\n" + fileName + "\n\n" + error.what(), "Error", MB_OK | MB_ICONERROR);
     }
 }
 

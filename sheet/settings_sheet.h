@@ -8,6 +8,7 @@
 
 #include "card/card_settings.h"
 #include "platform/graphics.h"
+#include "platform/printers.h"
 
 #include <cstdint>
 #include <ctime>
@@ -65,6 +66,13 @@ std::shared_ptr<TBitmap> PanelPicture(TWinControl& panel, const std::vector<TGra
 
 void DrawSheet(TPageCanvas& canvas, const TSheet& sheet);
 
+// The start of the message that tells of a sheet that could not be saved;
+// the file's name and the reason follow.
+extern const char* const kSheetNotSaved;
+// Writes the sheet to the file, as PNG when the name ends in ".png" and
+// else as PDF. Raises Exception with the reason on failure; a failed write
+// leaves no file behind.
+void WriteSheetFile(const TSheet& sheet, const std::string& fileName, TPaperSize paper);
 // Asks for a file in the save dialog (PDF, or PNG) and writes the sheet
 // there. A failure is shown in an error box that names the file and the reason.
 void SaveSheet(const TSheet& sheet, const std::string& cardName);

@@ -5,6 +5,8 @@
 #include "sheet/settings_sheet.h"
 
 #include "app/main_form.h"
+#include "tests/app/user_input.h"
+#include "tests/card/address_cases.h"
 #include "board/board_highlight.h"
 #include "board/radio_panel.h"
 #include "platform/dialogs.h"
@@ -38,26 +40,6 @@ namespace {
 
 TEST(SheetTexts, BaseAddressAndSwitches)
 {
-    struct Case {
-        const char* entered;
-        int32_t switches;
-        bool bits120;
-        const char* choice;
-    };
-    const std::vector<Case> cases {
-        { "200", 0x200, false, "200, I/O range 200\u2013""20F (16 bytes)" },
-        // The bank has no A3 switch: the card answers from 2F0.
-        { "2F8", 0x2F0, false, "2F8, decoded as 2F0: I/O range 2F0\u2013""2FF (16 bytes)" },
-        // In 120-bit mode A4 counts as 0 as well.
-        { "2F8", 0x2F0, true, "2F8, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)" },
-        { "3E0", 0x3E0, true, "3E0, I/O range 3E0\u2013""3FF (32 bytes)" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.choice);
-        EXPECT_EQ(BaseAddressChoice(c.entered, c.switches, c.bits120), c.choice);
-    }
-
-    EXPECT_EQ(SwitchesInWords(0x2F0, 6, false), "A9 OFF, A8 ON, A7 OFF, A6 OFF, A5 OFF, A4 OFF");
     EXPECT_EQ(SwitchesInWords(0x2F0, 6, true), "A9 ON, A8 OFF, A7 ON, A6 ON, A5 ON, A4 ON");
     EXPECT_EQ(SwitchesInWords(0x200, 7, false), "A9 OFF, A8 ON, A7 ON, A6 ON, A5 ON, A4 ON, A3 ON");
     EXPECT_EQ(SheetTitle("KELIX", "DPX-508", true), "KELIX DPX-508 Series Settings Sheet");
@@ -79,20 +61,8 @@ protected:
         form.reset();
     }
 
-    static void Choose(TComboBox* box, int index)
-    {
-        for (int step = 0; step < 20 && box->ItemIndex() != index; ++step)
-            QTest::keyClick(box->Handle(), box->ItemIndex() < index ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_EQ(box->ItemIndex(), index);
-    }
-
-    void EnterAddress(const char* text)
-    {
-        auto* edit = static_cast<QLineEdit*>(form->BaseEdit->Handle());
-        edit->clear();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
+    static void Choose(TComboBox* box, int index) { app_test::Choose(box, index); }
+    void EnterAddress(const char* text) { app_test::EnterAddress(*form, text); }
 
     // The user's setting of the typical tour: 2F8, IRQ5, 120 bits.
     void SetTypicalSettings()
@@ -215,6 +185,21 @@ TEST_F(SettingsSheet, ChoicesFollowTheJumpers)
     edit->clear();
     QTest::keyClicks(edit, "3");
     EXPECT_EQ(form->SettingsSheet().Options[0].Choice, "2F0, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)");
+}
+
+// The address typed into the box and confirmed with Enter, and the bit
+// width chosen in its list, as the sheet words them.
+TEST_F(SettingsSheet, WordsTheAddressAndTheSwitches)
+{
+    form->BitsPanel->DoEnter();
+    for (const address_cases::TAddressCase& c : address_cases::kCases) {
+        SCOPED_TRACE(c.Given);
+        EnterAddress(c.Given);
+        Choose(form->BitsBox, c.Bits120 ? 1 : 0);
+        const TSheet sheet = form->SettingsSheet();
+        EXPECT_EQ(sheet.Options[0].Choice, c.Choice);
+        EXPECT_EQ(sheet.Options[0].Notes, (std::vector<std::string> { std::string("Switches: ") + c.Switches }));
+    }
 }
 
 // Each drawing is the panel as its window paints it at the drawings' scale,

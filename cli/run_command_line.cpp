@@ -1,0 +1,93 @@
+// The command line's jobs. Printing the switches and the check need no
+// toolkit at all; the settings sheet is the main window's own, made by a
+// main window that is never shown, on the toolkit's offscreen platform.
+
+#include "cli/command_line.h"
+
+#include "app/main_form.h"
+#include "platform/printers.h"
+#include "sheet/settings_sheet.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ProgramName(const char* path)
+{
+    const std::string name = path ? path : "dpx508-settings";
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void Print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+int WriteSheet(const TCommandLine& line, const std::string& program)
+{
+    int argc = 1;
+    char* argv[] = { const_cast<char*>(program.c_str()), nullptr };
+    TApplication application(argc, argv, duNone);
+    TMainForm form(nullptr);
+    form.SetCardSettings(line.Settings);
+    const TPaperSize paper = line.Paper == pcA4 ? paA4 : line.Paper == pcLetter ? paLetter : LocalePaperSize();
+    try {
+        WriteSheetFile(form.SettingsSheet(), line.SheetFile, paper);
+    } catch (const std::exception& error) {
+        Print(stderr, program + ": " + kSheetNotSaved + " " + line.SheetFile + ": " + error.what() + "\n");
+        return kExitNotSaved;
+    }
+    return kExitSuccess;
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char** argv)
+{
+    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (!line.Error.empty()) {
+        Print(stderr, program + ": " + line.Error + "\n");
+        if (line.ShowUsage)
+            Print(stderr, UsageText(program));
+        return kExitUsage;
+    }
+    if (line.Help) {
+        Print(stdout, UsageText(program));
+        return kExitSuccess;
+    }
+    if (line.Version) {
+        Print(stdout, VersionText());
+        return kExitSuccess;
+    }
+
+    int status = kExitSuccess;
+    if (!line.SheetFile.empty())
+        status = WriteSheet(line, program);
+    if (line.Switches)
+        Print(stdout, SwitchesReport(line.Settings));
+    if (line.Check) {
+        TConflictCheck conflicts;
+        const TDecodedPorts range = DecodedPorts(line.Settings);
+        const TPortCheck ports = conflicts.CheckPorts(uint32_t(range.First), uint32_t(range.Last()));
+        std::optional<TIrqCheck> irq;
+        if (line.Settings.Irq > 0)
+            irq = conflicts.CheckIrq(line.Settings.Irq);
+        const TCheckReport report = CheckReport(line.Settings, ports, irq, line.Json);
+        Print(stdout, report.Output);
+        std::string messages = report.Messages;
+        for (std::size_t start = 0; start < messages.size();) {
+            const std::size_t end = messages.find('\n', start);
+            Print(stderr, program + ": " + messages.substr(start, end - start + 1));
+            start = end + 1;
+        }
+        if (status == kExitSuccess)
+            status = report.ExitStatus;
+    }
+    if (std::fflush(stdout) != 0) {
+        std::perror((program + ": standard output").c_str());
+        return status == kExitSuccess ? kExitNotSaved : status;
+    }
+    return status;
+}

@@ -1,0 +1,291 @@
+// The command line as a terminal user and a script meet it: the real
+// program run with options and no display, its output, messages and exit
+// statuses, the sheet it writes against the window's, and the conflict
+// check against fixture tables.
+
+#include "cli/command_line.h"
+
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+#include "sheet/settings_sheet.h"
+#include "board/radio_panel.h"
+#include "tests/app/user_input.h"
+#include "tests/card/address_cases.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TRun {
+    int Status { -1 };
+    std::string Out;
+    std::string Err;
+};
+
+// The program with no display at all, and the conflict check reading the
+// given folder in place of /proc.
+TRun RunProgram(const QStringList& arguments, const QString& procDir = SETTINGS_TEST_PROC, const QString& folder = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(name);
+    environment.insert("SETTINGS_PROC_DIR", procDir);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(SETTINGS_PROGRAM, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { process.exitCode(), process.readAllStandardOutput().toStdString(),
+        process.readAllStandardError().toStdString() };
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The same table the window's sheet tests type into the address box.
+TEST(CommandLine, SwitchesWordedAsTheSheetWordsThem)
+{
+    for (const address_cases::TAddressCase& c : address_cases::kCases) {
+        SCOPED_TRACE(c.Given);
+        const TRun run = RunProgram({ "--address", c.Given, "--bits", c.Bits120 ? "120" : "96", "--switches" });
+        EXPECT_EQ(run.Status, kExitSuccess);
+        EXPECT_EQ(run.Err, "");
+        const std::vector<std::string> lines = Lines(run.Out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], std::string("Base Address: ") + c.Choice);
+        EXPECT_EQ(lines[1], std::string("Switches: ") + c.Switches);
+    }
+    // The bank drawn upright: 2F0's A8 alone is turned on, its knob up.
+    const TRun run = RunProgram({ "--address", "2F0", "--switches" });
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "  ON |  |##|  |  |  |  |");
+    EXPECT_EQ(lines[5], "     |##|  |##|##|##|##|");
+    EXPECT_EQ(lines[7], "      A9 A8 A7 A6 A5 A4");
+}
+
+TEST(CommandLine, TakesEveryFormTheLists)
+{
+    struct Case {
+        std::vector<std::string> Arguments;
+        TCardSettings Settings;
+    };
+    const std::vector<Case> cases {
+        { {}, {} },
+        { { "--address=2F8h", "--bits=120" }, { .Address = 0x2F8, .BitWidth = bw120Bits } },
+        { { "--address", "0X2f8" }, { .Address = 0x2F8 } },
+        { { "--irq", "IRQ 15" }, { .Irq = 15 } },
+        { { "--irq", "2", "--irq", "none" }, { .Irq = 0 } },
+        { { "--buffer", "Always Enabled", "--interrupt", "always-enabled" },
+            { .Buffer = bcAlwaysEnabled, .Interrupt = icAlwaysEnabled } },
+        { { "--buffer", "software_tristated", "--interrupt", "DISABLED" }, { .Interrupt = icDisabled } },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.Arguments;
+        arguments.push_back("--switches");
+        const TCommandLine line = ParseCommandLine(arguments);
+        SCOPED_TRACE(arguments.front());
+        EXPECT_EQ(line.Error, "");
+        EXPECT_TRUE(line.Settings == c.Settings);
+    }
+}
+
+// Help, version and every wrong use need no display; a wrong use is one
+// line naming what is accepted (with the usage after an unknown option),
+// nothing on standard output, status 2.
+TEST(CommandLine, UsageErrorsAndTheirStatus)
+{
+    struct Case {
+        QStringList Arguments;
+        int Status;
+        const char* Out;
+        const char* Err;
+    };
+    const std::vector<Case> cases {
+        { { "--help" }, kExitSuccess, "Usage: dpx508-settings [OPTION]...", "" },
+        { { "-h" }, kExitSuccess, "Usage: dpx508-settings [OPTION]...", "" },
+        { { "--version" }, kExitSuccess, "dpx508-settings 1.0", "" },
+        { { "--frobnicate" }, kExitUsage, "", "dpx508-settings: unknown option '--frobnicate'" },
+        { { "card.pdf" }, kExitUsage, "", "dpx508-settings: unexpected argument 'card.pdf'" },
+        { { "--address", "3F8", "--switches" }, kExitUsage, "",
+            "dpx508-settings: option '--address' does not take '3F8': give a hexadecimal address from 100 to 3F0, such "
+            "as 2F8, 0x2f8 or 2F8h" },
+        { { "--address", "2G8", "--switches" }, kExitUsage, "", "does not take '2G8'" },
+        { { "--address", "F8", "--switches" }, kExitUsage, "", "does not take 'F8'" },
+        { { "--bits", "64", "--switches" }, kExitUsage, "", "give 96 or 120" },
+        { { "--irq", "9", "--switches" }, kExitUsage, "", "give none, 2, 3, 4, 5, 6, 7, 10, 11, 12, 14 or 15" },
+        { { "--buffer", "on", "--switches" }, kExitUsage, "", "give software-tristated or always-enabled" },
+        { { "--interrupt", "", "--switches" }, kExitUsage, "", "give disabled, programmable or always-enabled" },
+        { { "--sheet", "card.jpg" }, kExitUsage, "", "give a file name ending in .pdf or .png" },
+        { { "--sheet", "card.pdf", "--paper", "a3" }, kExitUsage, "", "give a4 or letter" },
+        { { "--switches", "--bits" }, kExitUsage, "", "option '--bits' needs a value: 96 or 120" },
+        { { "--switches", "--check=yes" }, kExitUsage, "", "option '--check' takes no value" },
+        { { "--json", "--switches" }, kExitUsage, "", "option '--json' goes with '--check'" },
+        { { "--paper", "a4", "--switches" }, kExitUsage, "", "option '--paper' goes with '--sheet FILE'" },
+        { { "--irq", "5" }, kExitUsage, "", "nothing to do" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const TRun run = RunProgram(c.Arguments);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_TRUE(run.Out.starts_with(c.Out)) << run.Out;
+        if (c.Status == kExitSuccess) {
+            EXPECT_NE(run.Out, "");
+            EXPECT_EQ(run.Err, "");
+            continue;
+        }
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+        const bool unknown = run.Err.find("unknown option") != std::string::npos
+            || run.Err.find("unexpected argument") != std::string::npos;
+        if (unknown)
+            EXPECT_NE(run.Err.find("\nUsage: dpx508-settings [OPTION]..."), std::string::npos);
+        else
+            EXPECT_EQ(Lines(run.Err).size(), 1u) << run.Err;
+    }
+}
+
+// Clashes one per line on standard output and status 1; a check that cannot
+// see says why on standard error and ends with status 3, unless it did find
+// a clash; a free range and line print nothing.
+TEST(CommandLine, ChecksThisComputer)
+{
+    const QString hidden = SETTINGS_TEST_HIDDEN_PROC;
+    struct Case {
+        QStringList Arguments;
+        QString Proc;
+        int Status;
+        const char* Out;
+        const char* Err;
+    };
+    const std::vector<Case> cases {
+        { { "--address", "3F0", "--irq", "4", "--check" }, SETTINGS_TEST_PROC, kExitClash,
+            "3F0\u2013""3FF overlaps serial (3F8\u2013""3FF)\nIRQ4 is in use by ttyS0\n", "" },
+        { { "--address", "2F8", "--irq", "2", "--check" }, SETTINGS_TEST_PROC, kExitClash,
+            "2F0\u2013""2FF overlaps serial (2F8\u2013""2FF)\nIRQ2 (IRQ9 on AT computers) is in use by acpi\n", "" },
+        { { "--address", "300", "--irq", "5", "--check" }, SETTINGS_TEST_PROC, kExitSuccess, "", "" },
+        { { "--address", "300", "--check" }, hidden, kExitCannotSee, "",
+            "dpx508-settings: The conflict check needs root rights to read /proc/ioports\n" },
+        { { "--address", "300", "--irq", "4", "--check" }, hidden, kExitClash, "IRQ4 is in use by ttyS0\n",
+            "dpx508-settings: The conflict check needs root rights to read /proc/ioports\n" },
+        { { "--irq", "5", "--check" }, "/nonexistent", kExitCannotSee, "",
+            "dpx508-settings: The conflict check cannot read /proc/ioports\n"
+            "dpx508-settings: The conflict check cannot read /proc/interrupts\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString() + " in " + c.Proc.toStdString());
+        const TRun run = RunProgram(c.Arguments, c.Proc);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Out, c.Out);
+        EXPECT_EQ(run.Err, c.Err);
+    }
+}
+
+TEST(CommandLine, ChecksForScriptsInJson)
+{
+    const TRun run = RunProgram({ "--address", "2F8", "--bits", "120", "--irq", "2", "--check", "--json" });
+    EXPECT_EQ(run.Status, kExitClash);
+    EXPECT_EQ(run.Out,
+        "{\"address\":\"2F8\",\"range\":{\"first\":\"2E0\",\"last\":\"2FF\",\"bytes\":32},\"irq\":2,\"clashes\":["
+        "{\"kind\":\"ports\",\"device\":\"serial\",\"first\":\"2F8\",\"last\":\"2FF\"},"
+        "{\"kind\":\"irq\",\"device\":\"acpi\",\"line\":9}],"
+        "\"rights\":{\"ioports\":\"seen\",\"interrupts\":\"seen\"},\"complete\":true}\n");
+
+    const TRun blind = RunProgram({ "--address", "300", "--check", "--json" }, SETTINGS_TEST_HIDDEN_PROC);
+    EXPECT_EQ(blind.Status, kExitCannotSee);
+    EXPECT_NE(blind.Out.find("\"irq\":null,\"clashes\":[],\"rights\":{\"ioports\":\"needs-root\",\"interrupts\":null},"
+                             "\"complete\":false}"),
+        std::string::npos)
+        << blind.Out;
+
+    // Device names are the kernel's and may hold anything.
+    TPortCheck ports { 0x300, 0x30F, { { 0x300, 0x301, "a \"b\"\\c\n\x01\xff" } }, TTableSight::Seen, false };
+    EXPECT_NE(CheckReport({ .Address = 0x300 }, ports, std::nullopt, true)
+                  .Output.find("\"device\":\"a \\\"b\\\"\\\\c\\u000A\\u0001\uFFFD\""),
+        std::string::npos);
+}
+
+// The sheet written with no display is the page the window saves through
+// File, Save Settings Sheet for the same settings: the same words and the
+// same drawings. A sheet that cannot be written leaves nothing and says why.
+TEST(CommandLine, WritesTheWindowsSheetWithoutADisplay)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fromWindow = folder.filePath("window.pdf");
+    {
+        TMainForm form(nullptr);
+        app_test::EnterAddress(form, "2f8");
+        form.IRQPanel->DoEnter();
+        app_test::Choose(form.IRQBox, 4);
+        form.BitsPanel->DoEnter();
+        app_test::Choose(form.BitsBox, 1);
+        form.BufferPanel->DoEnter();
+        app_test::Choose(form.BufferBox, 1);
+        form.IEnablePanel->DoEnter();
+        app_test::Choose(form.IEnableBox, 0);
+        SetSaveDialogAnswerer([&](const TSaveDialogRequest&) { return fromWindow.toStdString(); });
+        form.SaveSettingsSheet1Click(nullptr);
+        SetSaveDialogAnswerer({});
+    }
+    const TRun run = RunProgram({ "--address", "2f8", "--bits", "120", "--irq", "5", "--buffer", "always-enabled",
+                             "--interrupt", "disabled", "--sheet", "cli.pdf", "--paper", "a4" },
+        SETTINGS_TEST_PROC, folder.path());
+    ASSERT_EQ(run.Status, kExitSuccess) << run.Err;
+    EXPECT_EQ(run.Out + run.Err, "");
+
+    const auto text = [](const QString& pdf) {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", { "-layout", pdf, "-" });
+        pdftotext.waitForFinished();
+        // The minute the sheet was made may differ.
+        return QString::fromUtf8(pdftotext.readAllStandardOutput()).remove(QRegularExpression("Settings as of [^\n]*"));
+    };
+    const QString words = text(folder.filePath("cli.pdf"));
+    EXPECT_TRUE(words.contains("2F8, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)")) << words.toStdString();
+    EXPECT_EQ(words, text(fromWindow));
+
+    const auto images = [&folder](const QString& pdf, const QString& stem) {
+        QProcess pdfimages;
+        pdfimages.start("pdfimages", { "-png", pdf, folder.filePath(stem) });
+        pdfimages.waitForFinished();
+        std::vector<QImage> found;
+        for (const QString& name : QDir(folder.path()).entryList({ stem + "-*.png" }, QDir::Files, QDir::Name))
+            found.push_back(QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32));
+        return found;
+    };
+    const std::vector<QImage> drawn = images(folder.filePath("cli.pdf"), "cli");
+    EXPECT_EQ(drawn.size(), 6u) << "the photograph and five drawings";
+    EXPECT_TRUE(drawn == images(fromWindow, "window"));
+
+    const TRun failed = RunProgram({ "--sheet", "missing/cli.png" }, SETTINGS_TEST_PROC, folder.path());
+    EXPECT_EQ(failed.Status, kExitNotSaved);
+    EXPECT_EQ(failed.Out, "");
+    EXPECT_TRUE(failed.Err.starts_with("dpx508-settings: The settings sheet could not be saved as missing/cli.png: "))
+        << failed.Err;
+    EXPECT_EQ(Lines(failed.Err).size(), 1u);
+    EXPECT_FALSE(QDir(folder.filePath("missing")).exists());
+}
+
+} // namespace
