@@ -628,6 +628,7 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
     if (!Screen)
         Screen = new TScreen;
     InstallPlatformHooks();
+    InstallModalStacking();
 }
 
 TApplication::~TApplication()

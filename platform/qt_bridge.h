@@ -50,6 +50,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 
 // Installs the application-wide hooks: pointer tracking and focus changes.
 void InstallPlatformHooks();
+// While a modal dialog or message box is shown, the stay-on-top windows stand
+// among the ordinary ones, below it (modal_stacking.cpp).
+void InstallModalStacking();
 
 // Top to bottom, then left to right.
 void SortInReadingOrder(std::vector<TControl*>& controls);
