@@ -2,6 +2,7 @@
 
 #include "sysinfo/system_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -59,14 +60,23 @@ std::string WithCutNotice(std::string clash, bool cut, const char* file)
     return clash + " (only " + part + " checked)";
 }
 
-std::string Joined(const std::vector<std::string>& names)
+// A status bar shows a handful of names; a table listing thousands on one
+// line is counted, not spelled out.
+constexpr std::size_t kNamesShown = 8;
+
+// word(i) gives the words for item i of count.
+template <typename Word>
+std::string Listed(std::size_t count, Word word)
 {
     std::string text;
-    for (const std::string& name : names) {
-        if (!text.empty())
+    const std::size_t shown = std::min(count, kNamesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0)
             text += ", ";
-        text += name;
+        text += word(i);
     }
+    if (count > shown)
+        text += " and " + std::to_string(count - shown) + " more";
     return text;
 }
 
@@ -78,12 +88,10 @@ std::string PortText(const TPortCheck& check)
         return BlindText(check.Sight, kPortsFile);
     std::string clash;
     if (!check.Clashes.empty()) {
-        clash = RangeText(check.First, check.Last) + " overlaps ";
-        for (const TPortRange& device : check.Clashes) {
-            if (&device != &check.Clashes.front())
-                clash += ", ";
-            clash += device.Name + " (" + RangeText(device.First, device.Last) + ")";
-        }
+        clash = RangeText(check.First, check.Last) + " overlaps " + Listed(check.Clashes.size(), [&](std::size_t i) {
+            const TPortRange& device = check.Clashes[i];
+            return device.Name + " (" + RangeText(device.First, device.Last) + ")";
+        });
     }
     return WithCutNotice(std::move(clash), check.Cut, kPortsFile);
 }
@@ -94,44 +102,69 @@ std::string IrqText(const TIrqCheck& check)
         return BlindText(check.Sight, kInterruptsFile);
     std::string clash;
     if (!check.Users.empty() || !check.ViaIrq9.empty()) {
-        std::vector<std::string> users = check.Users;
-        users.insert(users.end(), check.ViaIrq9.begin(), check.ViaIrq9.end());
+        // Line 2's users, then line 9's.
+        const auto user = [&](std::size_t i) {
+            return i < check.Users.size() ? check.Users[i] : check.ViaIrq9[i - check.Users.size()];
+        };
         clash = "IRQ" + std::to_string(check.Irq) + (check.ViaIrq9.empty() ? "" : " (IRQ9 on AT computers)")
-            + " is in use by " + Joined(users);
+            + " is in use by " + Listed(check.Users.size() + check.ViaIrq9.size(), user);
     }
     return WithCutNotice(std::move(clash), check.Cut, kInterruptsFile);
+}
+
+TConflictCheck::TConflictCheck(TClock clock)
+    : m_clock(std::move(clock))
+{
+}
+
+template <typename Table, typename Parse>
+const TConflictCheck::TCached<Table>& TConflictCheck::Refresh(TCached<Table>& cache, const char* name, Parse parse)
+{
+    const auto now = m_clock();
+    if (cache.Filled && now - cache.ReadAt < kTableLifetime && now >= cache.ReadAt)
+        return cache;
+    TSystemFile file = ReadSystemFile(name);
+    const TTableSight sight = SightOf(file.State);
+    const bool same = cache.Filled && sight == cache.Sight && file.Cut == cache.Cut && file.Text == cache.Text;
+    cache.Filled = true;
+    cache.ReadAt = now;
+    if (same)
+        return cache;
+    cache.Sight = sight;
+    cache.Cut = file.Cut;
+    cache.Parsed = sight == TTableSight::Seen ? parse(file.Text) : Table {};
+    cache.Text = std::move(file.Text);
+    return cache;
 }
 
 TPortCheck TConflictCheck::CheckPorts(uint32_t first, uint32_t last)
 {
     TPortCheck check { first, last, {}, TTableSight::Unreadable, false };
-    const TSystemFile file = ReadSystemFile("ioports");
-    check.Sight = SightOf(file.State);
+    const TCached<TPortTable>& table = Refresh(m_ports, "ioports", &ParseIoPorts);
+    check.Sight = table.Sight;
     if (check.Sight != TTableSight::Seen)
         return check;
-    const TPortTable table = ParseIoPorts(file.Text);
-    if (table.Hidden) {
+    if (table.Parsed.Hidden) {
         check.Sight = TTableSight::NeedsRoot;
         return check;
     }
-    check.Clashes = OverlappingDevices(table, first, last);
-    check.Cut = file.Cut;
+    check.Clashes = OverlappingDevices(table.Parsed, first, last);
+    check.Cut = table.Cut;
     return check;
 }
 
 TIrqCheck TConflictCheck::CheckIrq(int irq)
 {
     TIrqCheck check { irq, {}, {}, TTableSight::Unreadable, false };
-    const TSystemFile file = ReadSystemFile("interrupts");
-    check.Sight = SightOf(file.State);
+    const TCached<TInterruptTable>& table = Refresh(m_interrupts, "interrupts", &ParseInterrupts);
+    check.Sight = table.Sight;
     if (check.Sight != TTableSight::Seen)
         return check;
-    check.Cut = file.Cut;
+    check.Cut = table.Cut;
     if (irq < 0 || irq >= TInterruptTable::kLegacyLines)
         return check;
-    const TInterruptTable table = ParseInterrupts(file.Text);
-    check.Users = table.Users[static_cast<std::size_t>(irq)];
+    check.Users = table.Parsed.Users[static_cast<std::size_t>(irq)];
     if (irq == 2)
-        check.ViaIrq9 = table.Users[9];
+        check.ViaIrq9 = table.Parsed.Users[9];
     return check;
 }

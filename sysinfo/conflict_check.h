@@ -7,7 +7,9 @@
 
 #include "sysinfo/system_tables.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,10 +51,38 @@ std::string PortText(const TPortCheck& check);
 // empty when the table was read whole and the line is free.
 std::string IrqText(const TIrqCheck& check);
 
+// Checks against the kernel's tables. A table read is kept for a moment, so
+// that a run of choices (arrow keys held in a list) reads and parses it once;
+// after that it is read again, and a device that appeared meanwhile is seen.
 class TConflictCheck {
 public:
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::milliseconds kTableLifetime { 1000 };
+
+    explicit TConflictCheck(TClock clock = &std::chrono::steady_clock::now);
+
     // The card's I/O range first..last against /proc/ioports.
     TPortCheck CheckPorts(uint32_t first, uint32_t last);
     // The card's interrupt line against /proc/interrupts.
     TIrqCheck CheckIrq(int irq);
+
+private:
+    template <typename Table>
+    struct TCached {
+        bool Filled { false };
+        std::chrono::steady_clock::time_point ReadAt {};
+        TTableSight Sight { TTableSight::Unreadable };
+        bool Cut { false };
+        // Kept to tell a re-read table that has not changed from one that
+        // must be parsed again.
+        std::string Text;
+        Table Parsed;
+    };
+
+    template <typename Table, typename Parse>
+    const TCached<Table>& Refresh(TCached<Table>& cache, const char* name, Parse parse);
+
+    TClock m_clock;
+    TCached<TPortTable> m_ports;
+    TCached<TInterruptTable> m_interrupts;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
-#include <unordered_set>
 
 namespace {
 
@@ -115,6 +115,61 @@ std::string ReadableName(std::string_view raw)
     return name;
 }
 
+// The users of one legacy line, each name kept once in the order first seen.
+// Whether a name is new is found through an open-addressed index of their
+// hashes: no search through the names, and no allocation per name, as a line
+// may list hundreds of thousands.
+class TUserList {
+public:
+    explicit TUserList(std::vector<std::string>& names)
+        : m_names(names)
+    {
+    }
+
+    void Add(std::string name)
+    {
+        if ((m_names.size() + 1) * 2 > m_slots.size())
+            Grow();
+        const std::size_t hash = std::hash<std::string> {}(name);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = m_slots[i];
+            if (slot.Index == 0) {
+                m_names.push_back(std::move(name));
+                slot = { hash, m_names.size() };
+                return;
+            }
+            if (slot.Hash == hash && m_names[slot.Index - 1] == name)
+                return;
+        }
+    }
+
+private:
+    struct TSlot {
+        std::size_t Hash { 0 };
+        // One more than the name's index; 0 marks an empty slot.
+        std::size_t Index { 0 };
+    };
+
+    void Grow()
+    {
+        std::vector<TSlot> slots(std::max<std::size_t>(16, m_slots.size() * 2));
+        const std::size_t mask = slots.size() - 1;
+        for (const TSlot& slot : m_slots) {
+            if (slot.Index == 0)
+                continue;
+            std::size_t i = slot.Hash & mask;
+            while (slots[i].Index != 0)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        m_slots = std::move(slots);
+    }
+
+    std::vector<std::string>& m_names;
+    std::vector<TSlot> m_slots;
+};
+
 } // namespace
 
 TPortTable ParseIoPorts(std::string_view text)
@@ -166,9 +221,9 @@ std::vector<TPortRange> OverlappingDevices(const TPortTable& table, uint32_t fir
 TInterruptTable ParseInterrupts(std::string_view text)
 {
     TInterruptTable table;
-    // Each name once per line, in file order, without searching the names
-    // already kept: a line may list a great many.
-    std::array<std::unordered_set<std::string>, TInterruptTable::kLegacyLines> seen;
+    std::vector<TUserList> lines;
+    for (std::vector<std::string>& users : table.Users)
+        lines.emplace_back(users);
     ForEachLine(text, [&](std::string_view line) {
         std::string_view rest = line;
         const std::string_view number = NextWord(rest);
@@ -208,18 +263,14 @@ TInterruptTable ParseInterrupts(std::string_view text)
         if (!legacyLine)
             return;
 
-        const auto index = static_cast<std::size_t>(*legacyLine);
-        std::vector<std::string>& users = table.Users[index];
+        TUserList& users = lines[static_cast<std::size_t>(*legacyLine)];
         rest = Trim(rest);
         while (!rest.empty()) {
             const auto comma = std::min(rest.find(','), rest.size());
             const std::string_view raw = Trim(rest.substr(0, comma));
             rest.remove_prefix(std::min(comma + 1, rest.size()));
-            if (raw.empty())
-                continue;
-            std::string name = ReadableName(raw);
-            if (seen[index].insert(name).second)
-                users.push_back(std::move(name));
+            if (!raw.empty())
+                users.Add(ReadableName(raw));
         }
     });
     return table;
