@@ -10,6 +10,7 @@
 #include "sysinfo/conflict_check.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,13 @@ struct TCheckReport {
 TCheckReport CheckReport(const TCardSettings& settings, const TPortCheck& ports, const std::optional<TIrqCheck>& irq,
     bool json);
 
+// Writes the settings sheet the command line asks for and returns the exit
+// status; told the program's name for its messages.
+using TSheetWriter = std::function<int(const TCommandLine& line, const std::string& program)>;
+
 // Runs the program for its arguments (the program's name first) and returns
-// the exit status. Only writing the sheet starts the toolkit, on no display.
-int RunCommandLine(int argc, char** argv);
+// the exit status. Nothing but the sheet writer may start the toolkit.
+int RunCommandLine(int argc, char** argv, const TSheetWriter& writeSheet);
+
+// Writes to standard error as "program: text".
+void Complain(const std::string& program, const std::string& text);

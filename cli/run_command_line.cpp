@@ -1,13 +1,9 @@
 // The command line's jobs. Printing the switches and the check need no
-// toolkit at all; the settings sheet is the main window's own, made by a
-// main window that is never shown, on the toolkit's offscreen platform.
+// toolkit at all; the settings sheet is left to the writer given.
 
 #include "cli/command_line.h"
 
-#include "app/main_form.h"
-#include "platform/printers.h"
-#include "sheet/settings_sheet.h"
-
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -24,31 +20,16 @@ std::string ProgramName(const char* path)
 
 void Print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-int WriteSheet(const TCommandLine& line, const std::string& program)
-{
-    int argc = 1;
-    char* argv[] = { const_cast<char*>(program.c_str()), nullptr };
-    TApplication application(argc, argv, duNone);
-    TMainForm form(nullptr);
-    form.SetCardSettings(line.Settings);
-    const TPaperSize paper = line.Paper == pcA4 ? paA4 : line.Paper == pcLetter ? paLetter : LocalePaperSize();
-    try {
-        WriteSheetFile(form.SettingsSheet(), line.SheetFile, paper);
-    } catch (const std::exception& error) {
-        Print(stderr, program + ": " + kSheetNotSaved + " " + line.SheetFile + ": " + error.what() + "\n");
-        return kExitNotSaved;
-    }
-    return kExitSuccess;
-}
-
 } // namespace
 
-int RunCommandLine(int argc, char** argv)
+void Complain(const std::string& program, const std::string& text) { Print(stderr, program + ": " + text + "\n"); }
+
+int RunCommandLine(int argc, char** argv, const TSheetWriter& writeSheet)
 {
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!line.Error.empty()) {
-        Print(stderr, program + ": " + line.Error + "\n");
+        Complain(program, line.Error);
         if (line.ShowUsage)
             Print(stderr, UsageText(program));
         return kExitUsage;
@@ -64,7 +45,7 @@ int RunCommandLine(int argc, char** argv)
 
     int status = kExitSuccess;
     if (!line.SheetFile.empty())
-        status = WriteSheet(line, program);
+        status = writeSheet(line, program);
     if (line.Switches)
         Print(stdout, SwitchesReport(line.Settings));
     if (line.Check) {

@@ -124,3 +124,21 @@ read -r png_w png_h png_res <<<"$(identify -units PixelsPerInch -format '%w %h %
 [ "$png_w x $png_h" = "2550 x 3300" ] || fail "the PNG is $png_w x $png_h, not a Letter page at 300 dpi"
 case "$png_res" in 300*|299.9*) ;; *) fail "the PNG says $png_res dots per inch" ;; esac
 pass "saved as PNG: one Letter page at 300 dpi"
+
+# The same settings given to the program with no display write the same page:
+# the same words and the same drawings.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=en_US.UTF-8 \
+    "$program" --address 2f8 --irq 5 --bits 120 --sheet "$out/headless.pdf" ||
+    fail "the command line wrote no sheet"
+words() { pdftotext -layout "$1" - | grep -v "Settings as of"; }
+diff <(words "$out/card.pdf") <(words "$out/headless.pdf") >"$out/words.diff" ||
+    fail "the headless sheet's words differ from the window's: $(cat "$out/words.diff")"
+mkdir "$out/window-images" "$out/headless-images"
+pdfimages -png "$out/card.pdf" "$out/window-images/i"
+pdfimages -png "$out/headless.pdf" "$out/headless-images/i"
+[ "$(ls "$out/window-images" | wc -l)" -eq 6 ] || fail "the window's sheet has not the photograph and five drawings"
+for image in "$out"/window-images/*.png; do
+    [ "$(compare -metric AE "$image" "$out/headless-images/$(basename "$image")" null: 2>&1)" = 0 ] ||
+        fail "the headless sheet's $(basename "$image") differs from the window's"
+done
+pass "the sheet written with no display is the window's, word for word and dot for dot"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The command line's two jobs against bare Qt programs that do the least of
+# the same work, with no display: --switches against a core application that
+# prints a line, --sheet out.pdf against an offscreen GUI application that
+# writes a one-page PDF with the board photograph. Runs each pair RUNS times
+# in turn (alternating which goes first) and prints the medians and ratios.
+#
+#   bash bench/command_line.sh [BUILD_DIR]     (RUNS=21 by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$(cd "${1:-build}" && pwd)"
+runs="${RUNS:-21}"
+cmake --build "$build" --target dpx508-settings cli_bare_print cli_bare_sheet -j2 >/dev/null
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+
+program="$build/app/dpx508-settings"
+# Milliseconds one run of the command takes, its output dropped.
+elapsed() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (b - a) * 1000 }'
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# pair NAME GOAL BASELINE... -- PROGRAM...
+pair() {
+  local name="$1" goal="$2"; shift 2
+  local baseline=() settings=()
+  while [ "$1" != -- ]; do baseline+=("$1"); shift; done
+  shift
+  settings=("$@")
+  # One warm-up run each, so that neither pays for a cold file cache.
+  elapsed "${baseline[@]}" >/dev/null
+  elapsed "${settings[@]}" >/dev/null
+  local b=() s=()
+  for i in $(seq 1 "$runs"); do
+    if ((i % 2)); then
+      b+=("$(elapsed "${baseline[@]}")"); s+=("$(elapsed "${settings[@]}")")
+    else
+      s+=("$(elapsed "${settings[@]}")"); b+=("$(elapsed "${baseline[@]}")")
+    fi
+  done
+  local bm sm
+  bm="$(printf '%s\n' "${b[@]}" | median)"
+  sm="$(printf '%s\n' "${s[@]}" | median)"
+  awk -v n="$name" -v bm="$bm" -v sm="$sm" -v g="$goal" 'BEGIN {
+    printf "  %-18s bare %7.1f ms   settings %7.1f ms   ratio %.2fx (goal %.1fx)\n", n, bm, sm, sm / bm, g
+  }'
+}
+
+echo "median of $runs paired runs, no display:"
+pair "--switches" 1.2 "$build/bench/cli_bare_print" -- "$program" --address 2F8 --bits 120 --switches
+pair "--sheet out.pdf" 1.5 "$build/bench/cli_bare_sheet" bare.pdf -- "$program" --address 2F8 --irq 5 --sheet out.pdf
