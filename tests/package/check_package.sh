@@ -62,6 +62,15 @@ out="$(grep -v 'running with root privileges' <<<"$out" || true)"
 [ -z "$out" ] || fail "lintian: $out"
 pass "lintian"
 
+# With no display, the unpacked command finds its window program for the
+# sheet and needs none for the switches.
+(cd "$scratch" && env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/root/usr/bin/dpx508-settings" --irq 5 --sheet sheet.pdf) ||
+    fail "the unpacked program wrote no settings sheet without a display"
+[ "$(head -c 5 "$scratch/sheet.pdf")" = "%PDF-" ] || fail "the unpacked program's sheet is no PDF"
+env -u DISPLAY "$scratch/root/usr/bin/dpx508-settings" --address 300 --switches | grep -q "^Switches: A9 OFF, A8 OFF, A7 ON" ||
+    fail "the unpacked program printed no switch positions"
+pass "the unpacked program works without a display"
+
 mkdir "$scratch/cwd"
 work_dir="$scratch/cwd" xvfb-run -a -s "-screen 0 1280x1024x24" \
     env -u SETTINGS_SCREENSHOT bash "$0" --on-display "$scratch/root"
