@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a short while
+# from its seed corpus in tests/fuzz/corpus. Any crash, leak, timeout or
+# running out of memory fails the run; the input that did it is kept in the
+# build folder's fuzz-artifacts/.
+#   bash scripts/fuzz.sh [build folder] [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-fuzz}"
+seconds="${2:-30}"
+targets=(rtf_fuzz jpeg_fuzz base_address_fuzz switch_bank_fuzz system_tables_fuzz)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETTINGS_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+for target in "${targets[@]}"; do
+  # New inputs go to a scratch folder; the committed seeds stay as they are.
+  scratch="$(mktemp -d)"
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1
+           -artifact_prefix="$artifacts/$target-" -print_final_stats=1)
+  # A /proc table can be megabytes long, and its slow cases only show there.
+  [ "$target" = system_tables_fuzz ] && options+=(-max_len=2097152)
+  echo "fuzzing $target for ${seconds}s"
+  if ! "$build/tests/$target" "${options[@]}" "$scratch" "tests/fuzz/corpus/$target" >"$artifacts/$target.log" 2>&1; then
+    tail -n 40 "$artifacts/$target.log"
+    rm -rf "$scratch"
+    echo "FAIL: $target (log and input in $artifacts)"
+    exit 1
+  fi
+  grep -E '^stat::number_of_executed_units|^Done' "$artifacts/$target.log" || true
+  rm -rf "$scratch"
+done
