@@ -119,26 +119,29 @@ void TMainForm::CreateLayout()
         const char* name;
         int left, top, width, height;
         const char* title;
+        // The part the circle marks, as printed on the board.
+        const char* marks;
     };
     for (const Circle& c : {
-             Circle { Base, "Base", 534, 4, 20, 26, "Base &Address" },
-             Circle { IRQA, "IRQA", 360, 152, 25, 17, "&IRQ Level" },
-             Circle { IRQB, "IRQB", 400, 160, 30, 17, "&IRQ Level" },
-             Circle { Buffer, "Buffer", 534, 31, 17, 12, "&Buffer Enabling" },
-             Circle { Bits, "Bits", 503, 0, 23, 12, "Bit &Width" },
-             Circle { IEnableA, "IEnableA", 8, 22, 16, 14, "Interrupt &Enabling" },
-             Circle { IEnableB, "IEnableB", 104, 22, 16, 14, "Interrupt &Enabling" },
-             Circle { IEnableC, "IEnableC", 200, 21, 16, 14, "Interrupt &Enabling" },
-             Circle { IEnableD, "IEnableD", 297, 21, 16, 14, "Interrupt &Enabling" },
-             Circle { IEnableE, "IEnableE", 393, 14, 16, 14, "Interrupt &Enabling" },
-             Circle { PullHighlightA, "PullHighlightA", 7, 37, 17, 119, "&Pull Up/Down" },
-             Circle { PullHighlightB, "PullHighlightB", 102, 37, 19, 119, "&Pull Up/Down" },
-             Circle { PullHighlightC, "PullHighlightC", 199, 36, 18, 122, "&Pull Up/Down" },
-             Circle { PullHighlightD, "PullHighlightD", 296, 36, 17, 119, "&Pull Up/Down" },
-             Circle { PullHighlightE, "PullHighlightE", 392, 36, 18, 119, "&Pull Up/Down" },
+             Circle { Base, "Base", 534, 4, 20, 26, "Base &Address", "SW1" },
+             Circle { IRQA, "IRQA", 360, 152, 25, 17, "&IRQ Level", "JP9" },
+             Circle { IRQB, "IRQB", 400, 160, 30, 17, "&IRQ Level", "JP10" },
+             Circle { Buffer, "Buffer", 534, 31, 17, 12, "&Buffer Enabling", "JP3" },
+             Circle { Bits, "Bits", 503, 0, 23, 12, "Bit &Width", "JP1 and JP2" },
+             Circle { IEnableA, "IEnableA", 8, 22, 16, 14, "Interrupt &Enabling", "JP4" },
+             Circle { IEnableB, "IEnableB", 104, 22, 16, 14, "Interrupt &Enabling", "JP5" },
+             Circle { IEnableC, "IEnableC", 200, 21, 16, 14, "Interrupt &Enabling", "JP6" },
+             Circle { IEnableD, "IEnableD", 297, 21, 16, 14, "Interrupt &Enabling", "JP7" },
+             Circle { IEnableE, "IEnableE", 393, 14, 16, 14, "Interrupt &Enabling", "JP8" },
+             Circle { PullHighlightA, "PullHighlightA", 7, 37, 17, 119, "&Pull Up/Down", "RN1" },
+             Circle { PullHighlightB, "PullHighlightB", 102, 37, 19, 119, "&Pull Up/Down", "RN2" },
+             Circle { PullHighlightC, "PullHighlightC", 199, 36, 18, 122, "&Pull Up/Down", "RN3" },
+             Circle { PullHighlightD, "PullHighlightD", 296, 36, 17, 119, "&Pull Up/Down", "RN4" },
+             Circle { PullHighlightE, "PullHighlightE", 392, 36, 18, 119, "&Pull Up/Down", "RN5" },
          }) {
         c.field = Create<TBoardHighlight>(this, BoardImage1, c.name, c.left, c.top, c.width, c.height);
         c.field->SetTitle(c.title);
+        c.field->SetAccessibleName(c.marks);
     }
 
     CreateBitsPanel();

@@ -300,8 +300,9 @@ void TBoardHighlight::Click()
 TAccessibleInfo TBoardHighlight::Describe() const
 {
     // The group is lit exactly while its window is open.
-    std::string value = m_lit && m_createPopup ? "window open" : "window closed";
-    return { arButton, m_captionText + ", " + value, value };
+    // Circles of one option are told apart by the part they mark.
+    std::string name = AccessibleName().empty() ? m_captionText : m_captionText + ", " + AccessibleName();
+    return { arButton, name, m_lit && m_createPopup ? "window open" : "window closed" };
 }
 
 void TBoardHighlight::HoldPopup()

@@ -54,7 +54,8 @@ public:
     void WndProc(TMessage& message) override;
     void Click() override;
     void Paint() override;
-    // Its title and whether its window is open: "Bit Width, window open".
+    // Its title and what it marks on the board ("Interrupt Enabling, JP4",
+    // from AccessibleName), and as its value whether its window is open.
     TAccessibleInfo Describe() const override;
     // Opens and holds the window, as its menu item does.
     void AccessiblePress() override { MenuItemClick(nullptr); }

@@ -9,12 +9,14 @@
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/qt_bridge.h"
+#include "platform/stdctrls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QHash>
-#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -36,6 +38,8 @@ QAccessible::Role RoleOf(TAccessibleRole role)
         return QAccessible::Graphic;
     case arButton:
         return QAccessible::Button;
+    case arCheckBox:
+        return QAccessible::CheckBox;
     case arStatusBar:
         return QAccessible::StatusBar;
     }
@@ -52,7 +56,9 @@ public:
         : m_info(control->Describe())
     {
     }
-    // Sends the events for what changed since the last time.
+    // Sends the events for what changed since the last time. Our values are
+    // words, not numbers: a tool reads them as the description, or, on a
+    // status bar, as its text.
     void Update(QAccessibleInterface* iface, const TControl* control)
     {
         TAccessibleInfo now = control->Describe();
@@ -61,7 +67,18 @@ public:
             QAccessible::updateAccessibility(&event);
         }
         if (now.Value != m_info.Value) {
-            QAccessibleValueChangeEvent event(iface, ToQString(now.Value));
+            if (now.Role == arStatusBar) {
+                QAccessibleTextUpdateEvent event(iface, 0, ToQString(m_info.Value), ToQString(now.Value));
+                QAccessible::updateAccessibility(&event);
+            } else if (now.Role != arCheckBox) {
+                QAccessibleEvent event(iface, QAccessible::DescriptionChanged);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+        if (now.Checked != m_info.Checked) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(iface, changed);
             QAccessible::updateAccessibility(&event);
         }
         m_info = std::move(now);
@@ -70,6 +87,28 @@ public:
 private:
     TAccessibleInfo m_info;
 };
+
+// Positions go to tools in the screen's own pixels, which the toolkit's
+// coordinates are not at a scale other than 1. Each screen keeps its origin.
+QRect ToDevice(const QRect& r, const QWidget* widget)
+{
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen || screen->devicePixelRatio() == 1.0)
+        return r;
+    const double ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    const QPointF topLeft = QPointF(r.topLeft() - origin) * ratio + origin;
+    return { topLeft.toPoint(), (QSizeF(r.size()) * ratio).toSize() };
+}
+
+QPoint FromDevice(int x, int y, const QWidget* widget)
+{
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen || screen->devicePixelRatio() == 1.0)
+        return { x, y };
+    const QPoint origin = screen->geometry().topLeft();
+    return (QPointF(QPoint(x, y) - origin) / screen->devicePixelRatio()).toPoint() + origin;
+}
 
 QAccessibleInterface* InterfaceOf(TControl* control);
 
@@ -141,12 +180,20 @@ public:
             return ToQString(m_control->Describe().Name);
         case QAccessible::Value:
             return ToQString(m_control->Describe().Value);
+        case QAccessible::Description: {
+            // A check box says its state by being checked.
+            TAccessibleInfo info = m_control->Describe();
+            return info.Role == arCheckBox ? QString() : ToQString(info.Value);
+        }
         default:
             return {};
         }
     }
     void setText(QAccessible::Text, const QString&) override { }
-    QRect rect() const override { return m_control ? ScreenRect(m_control) : QRect(); }
+    QRect rect() const override
+    {
+        return m_control && m_control->Parent() ? ToDevice(ScreenRect(m_control), m_control->Parent()->Handle()) : QRect();
+    }
     QAccessible::Role role() const override
     {
         return m_control ? RoleOf(m_control->Describe().Role) : QAccessible::NoRole;
@@ -162,19 +209,35 @@ public:
             state.focusable = graphic->TabStop();
             state.focused = graphic->Focused();
         }
+        TAccessibleInfo info = m_control->Describe();
+        if (info.Role == arCheckBox) {
+            state.checkable = true;
+            state.checked = info.Checked;
+        }
         return state;
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::ActionInterface && role() == QAccessible::Button)
+        if (type == QAccessible::ActionInterface && !actionNames().isEmpty())
             return static_cast<QAccessibleActionInterface*>(this);
         return nullptr;
     }
-    QStringList actionNames() const override { return { pressAction() }; }
+    // A check box toggles, a button is pressed; both by their press.
+    QStringList actionNames() const override
+    {
+        switch (role()) {
+        case QAccessible::Button:
+            return { pressAction() };
+        case QAccessible::CheckBox:
+            return { toggleAction() };
+        default:
+            return {};
+        }
+    }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && m_control && m_control->Enabled())
+        if (actionNames().contains(name) && m_control && m_control->Enabled())
             SafeInvoke([this] { m_control->AccessiblePress(); });
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -203,7 +266,7 @@ QHash<const TControl*, WindowedAccessible*>& WindowedInterfaces()
     return map;
 }
 
-class WindowedAccessible final : public QAccessibleWidget {
+class WindowedAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     WindowedAccessible(QWidget* widget, TWinControl* control)
         : QAccessibleWidget(widget)
@@ -222,13 +285,43 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (m_control && t == QAccessible::Name) {
-            std::string name = m_control->Describe().Name;
-            if (!name.empty())
-                return ToQString(name);
+            TAccessibleInfo info = m_control->Describe();
+            // A status bar's name is its message, even none.
+            if (!info.Name.empty() || info.Role == arStatusBar)
+                return ToQString(info.Name);
         }
         if (m_control && t == QAccessible::Value)
             return ToQString(m_control->Describe().Value);
         return QAccessibleWidget::text(t);
+    }
+    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), widget()); }
+    // A status bar's message is its text too, which tools read and follow.
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && m_control && m_control->Describe().Role == arStatusBar)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Message().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(Message().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
     }
 
     int childCount() const override { return static_cast<int>(Children().size()); }
@@ -249,9 +342,10 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
+        const QPoint p = FromDevice(x, y, widget());
         auto children = Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (ScreenRect(*it).contains(x, y))
+            if (ScreenRect(*it).contains(p))
                 return InterfaceOf(*it);
         return nullptr;
     }
@@ -271,35 +365,157 @@ private:
     {
         return m_control ? ReadingOrder(m_control) : std::vector<TControl*> {};
     }
+    QString Message() const { return m_control ? ToQString(m_control->Describe().Value) : QString(); }
 
     TWeak<TWinControl> m_control;
     const TControl* m_key { m_control.Get() };
     Told m_told;
 };
 
-// On this desktop a drop-down list's accessible name is its text, and tools
-// name the list by the label that points to it. Ours is drawn or missing,
-// so the list gets a hidden label of its own, made when a tool first asks.
-void LabelList(TWinControl* control)
+// --- A drop-down list ------------------------------------------------------
+
+// The toolkit names a drop-down list by its text and gives its items actions
+// that do not choose. Ours is named by its window's label, its value is the
+// chosen item, and each item, pressed, chooses itself as the user does.
+
+class ListItemAccessible;
+using ItemKey = QPair<const TControl*, int>;
+QHash<ItemKey, ListItemAccessible*>& ItemInterfaces()
 {
-    auto* box = qobject_cast<QComboBox*>(control->Handle());
-    if (!box || control->AccessibleName().empty() || !box->parentWidget())
-        return;
-    const QString name = ToQString(control->AccessibleName());
-    for (QLabel* label : box->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (label->buddy() == box) {
-            label->setText(name);
-            return;
-        }
-    auto* label = new QLabel(name, box->parentWidget());
-    label->hide();
-    label->setBuddy(box);
+    static QHash<ItemKey, ListItemAccessible*> map;
+    return map;
 }
+
+class ListItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ListItemAccessible(TComboBox* list, int index)
+        : m_list(list)
+        , m_index(index)
+    {
+        ItemInterfaces().insert(m_key, this);
+    }
+    ~ListItemAccessible() override { ItemInterfaces().remove(m_key); }
+
+    bool isValid() const override { return m_list && m_index < m_list->Items().Count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->Handle()->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_list ? QAccessible::queryAccessibleInterface(m_list->Handle()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? ToQString(m_list->Items()[m_index]) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    // The items lie in the closed drop-down.
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = true;
+        state.selectable = true;
+        state.selected = isValid() && m_list->ItemIndex() == m_index;
+        state.disabled = m_list && !m_list->Enabled();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid() && m_list->Enabled())
+            SafeInvoke([this] { m_list->Choose(m_index); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    TWeak<TComboBox> m_list;
+    int m_index;
+    ItemKey m_key { m_list.Get(), m_index };
+};
+
+QAccessibleInterface* ItemInterfaceFor(TComboBox* list, int index)
+{
+    if (ListItemAccessible* iface = ItemInterfaces().value({ list, index }))
+        return iface;
+    auto* iface = new ListItemAccessible(list, index);
+    QAccessible::registerAccessibleInterface(iface);
+    return iface;
+}
+
+class ListAccessible final : public QAccessibleWidget {
+public:
+    ListAccessible(QComboBox* box, TComboBox* list)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+        , m_list(list)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return m_list ? ToQString(m_list->AccessibleName()) : QString();
+        case QAccessible::Value:
+            return Box()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), widget()); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = Box()->isEditable();
+        state.expandable = true;
+        return state;
+    }
+    // The items, then the edit field if the list has one.
+    int childCount() const override { return ItemCount() + (Box()->lineEdit() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (index < ItemCount())
+            return ItemInterfaceFor(m_list, index);
+        return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+    }
+    int indexOfChild(const QAccessibleInterface* iface) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (child(i) == iface)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+    int ItemCount() const { return m_list ? m_list->Items().Count() : 0; }
+    TWeak<TComboBox> m_list;
+};
+
+// A window of ours, where tools find it on the screen.
+class FormAccessible final : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget* window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {
+    }
+    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), widget()); }
+};
 
 QAccessibleInterface* InterfaceOf(TControl* control)
 {
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
-        LabelList(win);
         // A form's controls lie on its client area.
         QWidget* widget = win->ClientHandle();
         return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
@@ -309,11 +525,16 @@ QAccessibleInterface* InterfaceOf(TControl* control)
 
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("QComboBox")) {
+        auto* box = static_cast<QComboBox*>(object);
+        auto* list = dynamic_cast<TComboBox*>(TWinControl::FromHandle(box));
+        return list ? new ListAccessible(box, list) : nullptr;
+    }
     if (className != QLatin1String("QWidget"))
         return nullptr;
     auto* window = static_cast<QWidget*>(object);
     if (window->isWindow() && dynamic_cast<TForm*>(TWinControl::FromHandle(window)))
-        return new QAccessibleWidget(window, QAccessible::Window);
+        return new FormAccessible(window);
     auto* widget = dynamic_cast<BufferedWidget*>(object);
     if (!widget)
         return nullptr;
@@ -355,6 +576,10 @@ void NotifyAccessibleFocus(TControl* control)
 
 void AccessibleControlGone(TControl* control)
 {
+    if (!ItemInterfaces().isEmpty())
+        for (const ItemKey& key : ItemInterfaces().keys())
+            if (key.first == control)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(ItemInterfaces().take(key)));
     if (GraphicInterfaces().isEmpty())
         return;
     if (GraphicAccessible* iface = GraphicInterfaces().value(control)) {

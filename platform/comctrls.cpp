@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWidget>
 
 namespace {
 
@@ -16,6 +17,26 @@ constexpr int kPanelGap = 2;
 constexpr int kPanelMargin = 2;
 
 QTextEdit* TextEditOf(const TRichEdit* edit) { return static_cast<QTextEdit*>(edit->Handle()); }
+
+// The text cut to fit the width, with "…" where it was cut; whole
+// characters only.
+std::string Elided(const TCanvas& canvas, const std::string& text, int width)
+{
+    if (canvas.TextWidth(text) <= width)
+        return text;
+    static const std::string ellipsis = "\u2026";
+    std::size_t fits = 0;
+    for (std::size_t end = 0; end < text.size();) {
+        // The next character boundary of the UTF-8 text.
+        do
+            ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+        if (canvas.TextWidth(text.substr(0, end) + ellipsis) > width)
+            break;
+        fits = end;
+    }
+    return text.substr(0, fits) + ellipsis;
+}
 
 } // namespace
 
@@ -43,12 +64,13 @@ TAccessibleInfo TStatusBar::Describe() const
             text += ", ";
         text += panel.Text;
     }
-    return { arStatusBar, AccessibleName(), text };
+    return { arStatusBar, text, text };
 }
 
 void TStatusBar::Paint()
 {
     TCanvas& canvas = Canvas();
+    bool elided = false;
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = Color();
     canvas.FillRect(ClientRect());
@@ -66,10 +88,16 @@ void TStatusBar::Paint()
         }
         if (!panel.Text.empty()) {
             canvas.Brush.Style = bsClear;
-            canvas.TextOut(r.Left + kPanelMargin, (r.Top + r.Bottom - textHeight) / 2, panel.Text);
+            const std::string shown = Elided(canvas, panel.Text, r.Right - r.Left - 2 * kPanelMargin);
+            elided = elided || shown != panel.Text;
+            canvas.TextOut(r.Left + kPanelMargin, (r.Top + r.Bottom - textHeight) / 2, shown);
         }
         left = right + kPanelGap;
     }
+    // What does not fit shows whole as the tooltip.
+    const QString tip = elided ? QString::fromStdString(Describe().Value) : QString();
+    if (Handle()->toolTip() != tip)
+        Handle()->setToolTip(tip);
 }
 
 // --- TRichEdit --------------------------------------------------------------

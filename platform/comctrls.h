@@ -22,7 +22,7 @@ public:
     std::vector<TStatusPanel>& Panels() { return m_panels; }
     void SetPanels(std::vector<TStatusPanel> panels);
     void Paint() override;
-    // Its value is the text of its panels.
+    // Its name and value are the text of its panels.
     TAccessibleInfo Describe() const override;
 
 private:

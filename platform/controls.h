@@ -48,15 +48,18 @@ enum TAccessibleRole : uint8_t {
     arStaticText, // a label
     arGraphic,    // a picture that only shows something
     arButton,     // something that acts when pressed
-    arStatusBar,
+    arCheckBox,   // something a press turns on or off (Checked)
+    arStatusBar,  // a line of messages; its name is the message
 };
 
 // What a screen reader says about a control: its name, its role and, where
-// the control holds one, its value.
+// the control holds one, its value. The name stays put while the control
+// changes; what changes is the value or, for a check box, Checked.
 struct TAccessibleInfo {
     TAccessibleRole Role { arClient };
     std::string Name;
     std::string Value;
+    bool Checked { false };
 };
 using TMouseMoveEvent = TEvent<void(TObject* sender, TShiftState shift, int x, int y)>;
 

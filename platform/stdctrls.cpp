@@ -540,6 +540,14 @@ void TComboBox::SetItemIndex(int index)
         box->lineEdit()->clear();
 }
 
+void TComboBox::Choose(int index)
+{
+    if (index < 0 || index >= m_items.Count())
+        return;
+    SetItemIndex(index);
+    RaiseNotify(OnChange, this);
+}
+
 std::string TComboBox::Text() const { return ComboOf(this)->currentText().toStdString(); }
 
 void TComboBox::SetText(const std::string& text)

@@ -70,6 +70,9 @@ public:
     TStrings& Items() { return m_items; }
     int ItemIndex() const { return m_itemIndex; }
     void SetItemIndex(int index);
+    // Chooses the item as the user does, with OnChange (a screen reader's
+    // press on an item).
+    void Choose(int index);
     std::string Text() const;
     // A text other than the chosen item's leaves no item chosen.
     void SetText(const std::string& text);

@@ -76,7 +76,7 @@ TAccessibleInfo TThreeJumper::Describe() const
     if (const std::string& caption = m_stateCaptions[m_jumperState]; !caption.empty())
         value += " (" + caption + ")";
     std::string name = AccessibleName().empty() ? "" : AccessibleName() + ", ";
-    return { arButton, name + "3-pin jumper, " + value, value };
+    return { arButton, name + "3-pin jumper", value };
 }
 
 void TThreeJumper::DrawPicture(TCanvas& canvas, int w, int h)

@@ -38,8 +38,9 @@ public:
 
     // Steps the shunt before OnClick fires, so the handler sees the new state.
     void Click() override;
-    // "JP1, 3-pin jumper, shunt on the left pins (96 bits)": where the shunt
-    // sits as seen on the screen, whichever way the jumper faces.
+    // "JP1, 3-pin jumper", and as its value where the shunt sits as seen on
+    // the screen, whichever way the jumper faces: "shunt on the left pins
+    // (96 bits)".
     TAccessibleInfo Describe() const override;
 
 protected:

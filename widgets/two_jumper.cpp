@@ -27,9 +27,8 @@ void TTwoJumper::Click()
 
 TAccessibleInfo TTwoJumper::Describe() const
 {
-    std::string value = m_closed ? "closed" : "open";
     std::string name = AccessibleName().empty() ? "2-pin" : AccessibleName();
-    return { arButton, name + " jumper, " + value, value };
+    return { arCheckBox, name + " jumper", m_closed ? "closed" : "open", m_closed };
 }
 
 void TTwoJumper::DrawPicture(TCanvas& canvas, int w, int h)

@@ -30,7 +30,7 @@ public:
     // Toggles, lets a radio-enabled parent panel settle the group, and only
     // then fires OnClick, which sees the final state.
     void Click() override;
-    // "IRQ 5 jumper, closed".
+    // A check box, "IRQ 5 jumper", checked while closed.
     TAccessibleInfo Describe() const override;
 
 protected:
