@@ -6,6 +6,7 @@
 #include "board/board_highlight.h"
 #include "board/board_image.h"
 #include "board/popup_form.h"
+#include "platform/comctrls.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 #include "supporter/help_form.h"
@@ -43,16 +44,7 @@ void Walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterf
         Walk(root->child(i), visit);
 }
 
-// A list is named by the label that points to it, as tools on this desktop
-// read it; everything else by its name.
-QString NameOf(QAccessibleInterface* iface)
-{
-    if (iface->role() == QAccessible::ComboBox) {
-        auto labels = iface->relations(QAccessible::Label);
-        return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
-    }
-    return iface->text(QAccessible::Name);
-}
+QString NameOf(QAccessibleInterface* iface) { return iface->text(QAccessible::Name); }
 
 std::vector<QString> NamesWithRole(TForm* form, QAccessible::Role role)
 {
@@ -77,11 +69,14 @@ QAccessibleInterface* Named(TForm* form, const QString& name)
     return found;
 }
 
+// A press, or a toggle where that is the one action.
 void Press(QAccessibleInterface* iface)
 {
     ASSERT_NE(iface, nullptr);
     ASSERT_NE(iface->actionInterface(), nullptr);
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    const QStringList actions = iface->actionInterface()->actionNames();
+    ASSERT_EQ(actions.size(), 1) << iface->text(QAccessible::Name).toStdString();
+    iface->actionInterface()->doAction(actions.front());
     Pump();
 }
 
@@ -113,44 +108,97 @@ TEST_F(Accessible, ThreePinJumpersSayWhereTheShuntSitsAndWhatItSets)
     EXPECT_EQ(InterfaceOf(popup)->text(QAccessible::Name), "Bit Width");
     EXPECT_EQ(InterfaceOf(popup)->role(), QAccessible::Window);
     EXPECT_EQ(NamesWithRole(popup, QAccessible::Button),
-        (std::vector<QString> { "JP1, 3-pin jumper, shunt on the left pins (96 bits)",
-            "JP2, 3-pin jumper, shunt on the right pins (96 bits)", "Previous", "Next", "Done" }));
+        (std::vector<QString> { "JP1, 3-pin jumper", "JP2, 3-pin jumper", "Previous", "Next", "Done" }));
+    QAccessibleInterface* jp1 = Named(popup, "JP1, 3-pin jumper");
+    QAccessibleInterface* jp2 = Named(popup, "JP2, 3-pin jumper");
+    EXPECT_EQ(jp1->text(QAccessible::Description), "shunt on the left pins (96 bits)");
+    EXPECT_EQ(jp2->text(QAccessible::Description), "shunt on the right pins (96 bits)");
 
     // A screen reader's press is a click: JP1 moves on, the handler moves JP2.
-    Press(Named(popup, "JP1, 3-pin jumper, shunt on the left pins (96 bits)"));
-    QAccessibleInterface* jp2 = Named(popup, "JP2, 3-pin jumper, shunt on the left pins (120 bits)");
+    Press(jp1);
+    EXPECT_EQ(jp2->text(QAccessible::Description), "shunt on the left pins (120 bits)");
     EXPECT_EQ(jp2->text(QAccessible::Value), "shunt on the left pins (120 bits)");
-    EXPECT_EQ(jp2->role(), QAccessible::Button);
     EXPECT_TRUE(jp2->state().focusable);
     EXPECT_EQ(Named(popup, "Bit width")->text(QAccessible::Value), "120 Bits");
-    Named(popup, "JP1, 3-pin jumper, shunt on the right pins (120 bits)");
+    EXPECT_EQ(jp1->text(QAccessible::Description), "shunt on the right pins (120 bits)");
+    EXPECT_EQ(jp1->text(QAccessible::Name), "JP1, 3-pin jumper") << "the name stays put";
 
     // The interrupt-enabling jumper's open position has a meaning of its own.
     TPopupForm* enabling = Open("Interrupt &Enabling", form->IEnableA);
-    QAccessibleInterface* jumper = Named(enabling, "Interrupt enabling, 3-pin jumper, shunt on the left pins (INP, programmable)");
+    QAccessibleInterface* jumper = Named(enabling, "Interrupt enabling, 3-pin jumper");
+    EXPECT_EQ(jumper->text(QAccessible::Description), "shunt on the left pins (INP, programmable)");
     Press(jumper);
     Press(jumper);
-    EXPECT_EQ(jumper->text(QAccessible::Name), "Interrupt enabling, 3-pin jumper, no shunt (disabled)");
+    EXPECT_EQ(jumper->text(QAccessible::Description), "no shunt (disabled)");
 }
 
-TEST_F(Accessible, IrqJumpersSayWhetherTheyAreClosed)
+TEST_F(Accessible, IrqJumpersAreCheckBoxesCheckedWhileClosed)
 {
     TPopupForm* popup = Open("&IRQ Level", form->IRQA);
     ASSERT_NE(popup, nullptr);
     // Left to right as they stand under their labels.
-    std::vector<QString> jumpers = NamesWithRole(popup, QAccessible::Button);
-    ASSERT_GE(jumpers.size(), 11u);
-    EXPECT_EQ(std::vector<QString>(jumpers.begin(), jumpers.begin() + 11),
-        (std::vector<QString> { "IRQ 15 jumper, open", "IRQ 14 jumper, open", "IRQ 12 jumper, open",
-            "IRQ 11 jumper, open", "IRQ 10 jumper, open", "IRQ 2 jumper, open", "IRQ 3 jumper, open",
-            "IRQ 4 jumper, open", "IRQ 5 jumper, open", "IRQ 6 jumper, open", "IRQ 7 jumper, open" }));
+    EXPECT_EQ(NamesWithRole(popup, QAccessible::CheckBox),
+        (std::vector<QString> { "IRQ 15 jumper", "IRQ 14 jumper", "IRQ 12 jumper", "IRQ 11 jumper", "IRQ 10 jumper",
+            "IRQ 2 jumper", "IRQ 3 jumper", "IRQ 4 jumper", "IRQ 5 jumper", "IRQ 6 jumper", "IRQ 7 jumper" }));
+    QAccessibleInterface* five = Named(popup, "IRQ 5 jumper");
+    QAccessibleInterface* ten = Named(popup, "IRQ 10 jumper");
+    EXPECT_TRUE(five->state().checkable);
+    EXPECT_FALSE(five->state().checked);
+    EXPECT_EQ(five->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::toggleAction() });
 
-    Press(Named(popup, "IRQ 5 jumper, open"));
-    Named(popup, "IRQ 5 jumper, closed");
+    Press(five);
+    EXPECT_TRUE(five->state().checked);
+    EXPECT_EQ(five->text(QAccessible::Name), "IRQ 5 jumper");
     EXPECT_EQ(Named(popup, "IRQ level")->text(QAccessible::Value), "IRQ5");
-    Press(Named(popup, "IRQ 10 jumper, open"));
-    Named(popup, "IRQ 5 jumper, open");
-    EXPECT_EQ(Named(popup, "IRQ 10 jumper, closed")->text(QAccessible::Value), "closed");
+    Press(ten);
+    EXPECT_FALSE(five->state().checked) << "the panel keeps one jumper closed";
+    EXPECT_TRUE(ten->state().checked);
+}
+
+TEST_F(Accessible, ListsAreNamedByTheirLabelAndTheirItemsChoose)
+{
+    TPopupForm* popup = Open("&IRQ Level", form->IRQA);
+    ASSERT_NE(popup, nullptr);
+    QAccessibleInterface* list = Named(popup, "IRQ level");
+    EXPECT_EQ(list->role(), QAccessible::ComboBox);
+    EXPECT_EQ(list->text(QAccessible::Value), "None");
+    ASSERT_GE(list->childCount(), 12);
+    QAccessibleInterface* none = list->child(0);
+    QAccessibleInterface* irq4 = list->child(3);
+    EXPECT_EQ(irq4->text(QAccessible::Name), "IRQ4");
+    EXPECT_EQ(irq4->role(), QAccessible::ListItem);
+    EXPECT_EQ(irq4->parent(), list);
+    EXPECT_TRUE(none->state().selected);
+    EXPECT_FALSE(irq4->state().selected);
+
+    // Pressing an item chooses it as the user would: the jumpers follow and
+    // the conflict check runs.
+    Press(irq4);
+    EXPECT_EQ(list->text(QAccessible::Name), "IRQ level");
+    EXPECT_EQ(list->text(QAccessible::Value), "IRQ4");
+    EXPECT_TRUE(irq4->state().selected);
+    EXPECT_FALSE(none->state().selected);
+    EXPECT_TRUE(Named(popup, "IRQ 4 jumper")->state().checked);
+    EXPECT_EQ(popup->PopupStatus()->Panels().front().Text, "IRQ4 is in use by ttyS0");
+}
+
+TEST_F(Accessible, StatusBarsAreReadByTheirMessage)
+{
+    TPopupForm* popup = Open("&IRQ Level", form->IRQA);
+    ASSERT_NE(popup, nullptr);
+    QAccessibleInterface* bar = nullptr;
+    Walk(InterfaceOf(popup), [&](QAccessibleInterface* iface) {
+        if (iface->role() == QAccessible::StatusBar)
+            bar = iface;
+    });
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(QAccessible::Name), "");
+    ASSERT_NE(bar->textInterface(), nullptr);
+
+    Press(Named(popup, "IRQ 4 jumper"));
+    const QString message = "IRQ4 is in use by ttyS0";
+    EXPECT_EQ(bar->text(QAccessible::Name), message);
+    EXPECT_EQ(bar->textInterface()->text(0, bar->textInterface()->characterCount()), message);
 }
 
 TEST_F(Accessible, SwitchBankReadsItsSwitchesFromA9Down)
@@ -170,17 +218,22 @@ TEST_F(Accessible, SwitchBankReadsItsSwitchesFromA9Down)
     EXPECT_EQ(bank->text(QAccessible::Value), "2F0");
 }
 
-TEST_F(Accessible, CirclesSayTheirTitleAndWhetherTheirWindowIsOpen)
+TEST_F(Accessible, CirclesSayWhatTheyMarkAndWhetherTheirWindowIsOpen)
 {
     QAccessibleInterface* window = InterfaceOf(form.get());
     EXPECT_EQ(window->text(QAccessible::Name), "Setup");
     std::vector<QString> circles = NamesWithRole(form.get(), QAccessible::Button);
-    EXPECT_EQ(circles.size(), 15u);
-    EXPECT_EQ(std::count(circles.begin(), circles.end(), "Interrupt Enabling, window closed"), 5);
+    std::sort(circles.begin(), circles.end());
+    EXPECT_EQ(circles,
+        (std::vector<QString> { "Base Address, SW1", "Bit Width, JP1 and JP2", "Buffer Enabling, JP3", "IRQ Level, JP10",
+            "IRQ Level, JP9", "Interrupt Enabling, JP4", "Interrupt Enabling, JP5", "Interrupt Enabling, JP6",
+            "Interrupt Enabling, JP7", "Interrupt Enabling, JP8", "Pull Up/Down, RN1", "Pull Up/Down, RN2",
+            "Pull Up/Down, RN3", "Pull Up/Down, RN4", "Pull Up/Down, RN5" }));
     QAccessibleInterface* board = Named(form.get(), "DPX-508 card");
 
     // Each circle stands where it is drawn.
-    QAccessibleInterface* bits = Named(form.get(), "Bit Width, window closed");
+    QAccessibleInterface* bits = Named(form.get(), "Bit Width, JP1 and JP2");
+    EXPECT_EQ(bits->text(QAccessible::Description), "window closed");
     TPoint topLeft = form->Bits->ClientToScreen({ 0, 0 });
     EXPECT_EQ(bits->rect(), QRect(topLeft.X, topLeft.Y, form->Bits->Width(), form->Bits->Height()));
     EXPECT_EQ(board->childAt(topLeft.X + 3, topLeft.Y + 3), bits);
@@ -188,10 +241,10 @@ TEST_F(Accessible, CirclesSayTheirTitleAndWhetherTheirWindowIsOpen)
     Press(bits);
     ASSERT_NE(form->Bits->Popup(), nullptr);
     EXPECT_TRUE(form->Bits->Popup()->Visible());
-    EXPECT_EQ(bits->text(QAccessible::Name), "Bit Width, window open");
+    EXPECT_EQ(bits->text(QAccessible::Description), "window open");
     form->Bits->Popup()->Close();
     Pump();
-    EXPECT_EQ(bits->text(QAccessible::Name), "Bit Width, window closed");
+    EXPECT_EQ(bits->text(QAccessible::Description), "window closed");
 }
 
 TEST_F(Accessible, EveryControlOfEveryWindowHasAName)
@@ -212,6 +265,7 @@ TEST_F(Accessible, EveryControlOfEveryWindowHasAName)
             switch (iface->role()) {
             case QAccessible::Window:
             case QAccessible::Button:
+            case QAccessible::CheckBox:
             case QAccessible::ComboBox:
             case QAccessible::EditableText:
             case QAccessible::StaticText:

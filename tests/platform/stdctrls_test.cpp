@@ -861,6 +861,36 @@ TEST_F(ControlsTest, StatusBarPaintsItsPanels)
     EXPECT_GT(ink, 0);
 }
 
+TEST_F(ControlsTest, StatusBarElidesWhatDoesNotFitAndShowsItWholeAsTooltip)
+{
+    auto* bar = new TStatusBar(Form());
+    bar->SetParent(Form());
+    bar->SetBounds(0, 100, 120, 19);
+    // The rightmost column with text ink in the bar.
+    auto lastInk = [bar] {
+        const QImage image = bar->PaintBuffer(bar->ClientRect());
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 3; y < 17; ++y)
+                if (PixelAt(image, x, y) == clBlack)
+                    last = x;
+        return last;
+    };
+    const std::string whole = "3F0\u20133FF overlaps ata_piix (3F6), serial (3F8\u20133FF)";
+    for (const auto& [text, cut] : { std::pair { std::string("IRQ4 is free"), false }, { whole, true } }) {
+        bar->SetPanels({ { text, 50, false } });
+        const int ink = lastInk();
+        EXPECT_GT(ink, 10) << text;
+        EXPECT_LE(ink, 120 - 3) << text << ": the text runs into the bar's edge";
+        EXPECT_EQ(bar->Handle()->toolTip().toStdString(), cut ? whole : "") << text;
+        EXPECT_EQ(bar->Describe().Name, text) << "a screen reader hears it whole";
+    }
+    // Wide enough again, the tooltip goes.
+    bar->SetBounds(0, 100, 600, 19);
+    bar->PaintBuffer(bar->ClientRect());
+    EXPECT_EQ(bar->Handle()->toolTip(), "");
+}
+
 // --- TRichEdit --------------------------------------------------------------
 
 TEST_F(ControlsTest, RichEditLoadsRtfAndJoinsParagraphsWithCrLf)
