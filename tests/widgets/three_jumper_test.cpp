@@ -228,15 +228,15 @@ TEST(ThreeJumperDescription, NamesThePinsTheShuntCoversOnScreen)
         TJumperState state;
         const char* expected;
     };
-    for (const Case& c : { Case { otUp, jsLeft, "JP1, 3-pin jumper, shunt on the left pins (96 bits)" },
-             Case { otUp, jsRight, "JP1, 3-pin jumper, shunt on the right pins (120 bits)" },
-             Case { otDown, jsLeft, "JP1, 3-pin jumper, shunt on the right pins (96 bits)" },
-             Case { otDown, jsRight, "JP1, 3-pin jumper, shunt on the left pins (120 bits)" },
-             Case { otLeft, jsLeft, "JP1, 3-pin jumper, shunt on the bottom pins (96 bits)" },
-             Case { otLeft, jsRight, "JP1, 3-pin jumper, shunt on the top pins (120 bits)" },
-             Case { otRight, jsLeft, "JP1, 3-pin jumper, shunt on the top pins (96 bits)" },
-             Case { otRight, jsRight, "JP1, 3-pin jumper, shunt on the bottom pins (120 bits)" },
-             Case { otUp, jsOpen, "JP1, 3-pin jumper, no shunt" } }) {
+    for (const Case& c : { Case { otUp, jsLeft, "shunt on the left pins (96 bits)" },
+             Case { otUp, jsRight, "shunt on the right pins (120 bits)" },
+             Case { otDown, jsLeft, "shunt on the right pins (96 bits)" },
+             Case { otDown, jsRight, "shunt on the left pins (120 bits)" },
+             Case { otLeft, jsLeft, "shunt on the bottom pins (96 bits)" },
+             Case { otLeft, jsRight, "shunt on the top pins (120 bits)" },
+             Case { otRight, jsLeft, "shunt on the top pins (96 bits)" },
+             Case { otRight, jsRight, "shunt on the bottom pins (120 bits)" },
+             Case { otUp, jsOpen, "no shunt" } }) {
         Host host;
         auto* jumper = host.Add<TThreeJumper>();
         jumper->SetAccessibleName("JP1");
@@ -244,6 +244,7 @@ TEST(ThreeJumperDescription, NamesThePinsTheShuntCoversOnScreen)
         jumper->SetStateCaption(jsRight, "120 bits");
         jumper->SetOrientation(c.orientation);
         jumper->SetJumperState(c.state);
-        EXPECT_EQ(jumper->Describe().Name, c.expected);
+        EXPECT_EQ(jumper->Describe().Name, "JP1, 3-pin jumper") << "the name stays put";
+        EXPECT_EQ(jumper->Describe().Value, c.expected);
     }
 }

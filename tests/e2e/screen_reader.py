@@ -1,0 +1,232 @@
+"""What a screen reader hears from Settings, read through AT-SPI as one reads it.
+
+Run by screen_reader_test.sh with the program started on the accessibility
+bus; takes the phase to check: "default" or "scale2"."""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+APP = "dpx508-settings"
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def ok(message):
+    print("ok - " + message)
+
+
+def pump(seconds, until=lambda: False):
+    """Lets events arrive for a while, or until the condition holds."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        try:
+            if until():
+                return True
+        except Exception:  # the tree moves under us while windows open
+            pass
+        time.sleep(0.05)
+    return until()
+
+
+def app():
+    for candidate in pyatspi.Registry.getDesktop(0):
+        if candidate is not None and candidate.name == APP:
+            return candidate
+    return None
+
+
+def find(root, role, name=None):
+    return pyatspi.findDescendant(
+        root, lambda o: o is not None and o.getRole() == role and (name is None or o.name == name))
+
+
+def find_all(root, role):
+    return pyatspi.findAllDescendants(root, lambda o: o is not None and o.getRole() == role)
+
+
+def frame(name):
+    """The showing window of that name, waiting for it."""
+    result = []
+
+    def there():
+        a = app()
+        if a is None:
+            return False
+        for f in a:
+            if f is not None and f.name == name and f.getState().contains(pyatspi.STATE_SHOWING):
+                result.append(f)
+                return True
+        return False
+
+    if not pump(20, there):
+        fail("no window named %r on the accessibility bus" % name)
+    return result[0]
+
+
+def extents(obj):
+    e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def activate(window_name):
+    xdotool("search", "--onlyvisible", "--name", "^%s$" % window_name, "windowactivate", "--sync")
+
+
+def client_of(window_name):
+    """The window's client area as the X server has it: x, y, width, height."""
+    wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % window_name],
+                         check=True, capture_output=True, text=True).stdout.split()[0]
+    info = subprocess.run(["xwininfo", "-id", wid], check=True, capture_output=True, text=True).stdout
+    fields = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        fields[key] = value.strip()
+    return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+            int(fields["Width"]), int(fields["Height"]))
+
+
+class Heard:
+    """The events a screen reader would get, as (type, source name, role)."""
+
+    def __init__(self, *types):
+        self.events = []
+        pyatspi.Registry.registerEventListener(self.on_event, *types)
+
+    def on_event(self, event):
+        try:
+            self.events.append((event.type, event.source.name, event.source.getRole()))
+        except Exception:
+            pass
+
+    def any(self, prefix, role):
+        return any(t.startswith(prefix) and r == role for t, _, r in self.events)
+
+
+def start_help_window():
+    frame("Instructions for Settings utility")
+    activate("Instructions for Settings utility")
+    xdotool("key", "Return")
+
+
+def default_phase():
+    start_help_window()
+    base = frame("Base Address")
+
+    # The status bar reads the clash that the window found as it opened.
+    bar = find(base, pyatspi.ROLE_STATUS_BAR)
+    if bar is None:
+        fail("the Base Address window has no status bar")
+    if not pump(10, lambda: "overlaps" in bar.name):
+        fail("the status bar's name is %r, not the clash of 200-20F with the fixture's game port" % bar.name)
+    text = bar.queryText()
+    if text.getText(0, -1) != bar.name:
+        fail("the status bar's text %r is not its name %r" % (text.getText(0, -1), bar.name))
+    ok("the status bar reads %r as name and text" % bar.name)
+
+    # A new clash is announced: the bar's name and text change, with events.
+    heard = Heard("object:property-change:accessible-name", "object:text-changed")
+    edit = find(base, pyatspi.ROLE_TEXT, "Base address")
+    x, y, w, h = extents(edit)
+    activate("Base Address")
+    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+    xdotool("key", "ctrl+a", "BackSpace")
+    xdotool("key", "--delay", "80", "3", "f", "0", "Return")
+    if not pump(10, lambda: bar.name.startswith("3F0") and "serial" in bar.name):
+        fail("after 3F0 the status bar says %r" % bar.name)
+    if not pump(5, lambda: heard.any("object:property-change:accessible-name", pyatspi.ROLE_STATUS_BAR)
+                and heard.any("object:text-changed", pyatspi.ROLE_STATUS_BAR)):
+        fail("no name and text change of the status bar was sent: %r" % heard.events)
+    if bar.queryText().getText(0, -1) != bar.name:
+        fail("the status bar's text does not follow its name")
+    ok("3F0 is announced: %r" % bar.name)
+
+    # The circles are told apart by what they mark on the board.
+    setup = frame("Setup")
+    board = find(setup, pyatspi.ROLE_PANEL, "DPX-508 card")
+    names = [c.name for c in find_all(board, pyatspi.ROLE_PUSH_BUTTON)]
+    if len(names) != 15 or len(set(names)) != 15:
+        fail("the circles' names are not 15 distinct ones: %r" % names)
+    for expected in ("Interrupt Enabling, JP4", "Pull Up/Down, RN5", "IRQ Level, JP10"):
+        if expected not in names:
+            fail("no circle is named %r: %r" % (expected, names))
+    ok("15 circles with distinct names")
+
+    # A jumper is a check box: Space checks it, and its name stays.
+    circle = find(board, pyatspi.ROLE_PUSH_BUTTON, "IRQ Level, JP9")
+    circle.queryAction().doAction(0)
+    irq = frame("IRQ Level")
+    jumper = find(irq, pyatspi.ROLE_CHECK_BOX, "IRQ 15 jumper")
+    if jumper is None:
+        fail("the IRQ 15 jumper is no check box")
+    if jumper.getState().contains(pyatspi.STATE_CHECKED):
+        fail("the IRQ 15 jumper reads checked before anything was done")
+    actions = jumper.queryAction()
+    if [actions.getName(i) for i in range(actions.nActions)] != ["Toggle"]:
+        fail("the jumper's actions are %r" % [actions.getName(i) for i in range(actions.nActions)])
+    heard = Heard("object:state-changed:checked")
+    # The list first, then Tab to the first jumper.
+    lst = find(irq, pyatspi.ROLE_COMBO_BOX, "IRQ level")
+    if lst is None:
+        fail("no list named by its label 'IRQ level'")
+    activate("IRQ Level")
+    x, y, w, h = extents(lst)
+    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+    time.sleep(0.3)
+    xdotool("key", "Escape")
+    xdotool("key", "Tab")
+    if not pump(5, lambda: jumper.getState().contains(pyatspi.STATE_FOCUSED)):
+        fail("Tab from the list did not focus the IRQ 15 jumper")
+    xdotool("key", "space")
+    if not pump(5, lambda: jumper.getState().contains(pyatspi.STATE_CHECKED)):
+        fail("Space did not check the IRQ 15 jumper")
+    if jumper.name != "IRQ 15 jumper":
+        fail("the jumper's name changed to %r" % jumper.name)
+    if not pump(5, lambda: heard.any("object:state-changed:checked", pyatspi.ROLE_CHECK_BOX)):
+        fail("no checked-state change was sent")
+    ok("Space checks the IRQ 15 jumper, its name stays and the change is sent")
+
+    # The list names the chosen item, and an item's action chooses it.
+    if not pump(5, lambda: any(c.getState().contains(pyatspi.STATE_SELECTED) and c.name == "IRQ15" for c in lst)):
+        fail("the list's selected item is not IRQ15")
+    irq4 = find(lst, pyatspi.ROLE_LIST_ITEM, "IRQ4")
+    irq4.queryAction().doAction(0)
+    four = find(irq, pyatspi.ROLE_CHECK_BOX, "IRQ 4 jumper")
+    if not pump(5, lambda: four.getState().contains(pyatspi.STATE_CHECKED) and irq4.getState().contains(pyatspi.STATE_SELECTED)):
+        fail("the IRQ4 item's action did not choose IRQ4")
+    irq_bar = find(irq, pyatspi.ROLE_STATUS_BAR)
+    if not pump(5, lambda: irq_bar.name.startswith("IRQ4 is in use")):
+        fail("after IRQ4 the status bar says %r" % irq_bar.name)
+    ok("the IRQ4 item chooses IRQ4 and the status bar says %r" % irq_bar.name)
+
+
+def scale2_phase():
+    start_help_window()
+    base = frame("Base Address")
+    # The status bar spans the window's client area at its bottom, in the
+    # screen's own pixels. The toolkit keeps a window's place in its own
+    # pixels, twice as coarse: an odd place on the screen reads one off.
+    bar = find(base, pyatspi.ROLE_STATUS_BAR)
+    x, y, w, h = extents(bar)
+    cx, cy, cw, ch = client_of("Base Address")
+    if abs(x - cx) > 1 or abs(y + h - (cy + ch)) > 1 or w != cw:
+        fail("at scale 2 the status bar is reported at %r, the window's client area is %r" % ((x, y, w, h), (cx, cy, cw, ch)))
+    if h != 38:
+        fail("at scale 2 the status bar is %d pixels high, not 38" % h)
+    ok("at scale 2 the status bar stands where the screen shows it: %r" % ((x, y, w, h),))
+
+
+{"default": default_phase, "scale2": scale2_phase}[sys.argv[1]]()
