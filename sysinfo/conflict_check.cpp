@@ -164,7 +164,11 @@ TIrqCheck TConflictCheck::CheckIrq(int irq)
     if (irq < 0 || irq >= TInterruptTable::kLegacyLines)
         return check;
     check.Users = table.Parsed.Users[static_cast<std::size_t>(irq)];
-    if (irq == 2)
+    if (irq == 2) {
+        // On a pair of interrupt controllers line 2 is their own link, the very
+        // path by which the card's IRQ2 reaches line 9: not a user of the line.
+        std::erase(check.Users, std::string("cascade"));
         check.ViaIrq9 = table.Parsed.Users[9];
+    }
     return check;
 }

@@ -162,8 +162,9 @@ TEST(Interrupts, LegacyLinesOfRealMachines)
         { "virtual_machine", 15, "IRQ15 is in use by ata_piix" },
         { "virtual_machine", 5, "" },
         { "virtual_machine", 3, "" },
-        // Line 2 is the cascade itself there; line 9 is free.
-        { "xt_pic", 2, "IRQ2 is in use by cascade" },
+        // Line 2 is the controllers' cascade, which carries IRQ2 to line 9;
+        // line 9 is free, so IRQ2 is free.
+        { "xt_pic", 2, "" },
         { "xt_pic", 4, "IRQ4 is in use by serial" },
         { "xt_pic", 5, "IRQ5 is in use by usb-uhci" },
         { "xt_pic", 12, "IRQ12 is in use by PS/2 Mouse" },
