@@ -64,8 +64,19 @@ void TMainForm::BaseEditKeyPress(TObject*, char& key)
         if (!address.empty()) {
             BaseEdit->SetText(address);
             BaseBA->SetBaseAddressStr(BaseEdit->Text());
+            m_a4FlipIgnored = false;
             CheckPortConflicts();
         }
     }
     key = 0;
+}
+
+void TMainForm::BaseBAChange(TObject*)
+{
+    // The lowest address of the range the card now decodes: a card in hand
+    // may be set below 100, and the box shows that too.
+    const TCardSettings settings = CardSettings();
+    BaseEdit->SetText(HexText(DecodedPorts(settings).First));
+    m_a4FlipIgnored = settings.BitWidth == bw120Bits && TBaseAddress::SwitchLine(BaseBA->CurrentSwitch()) == 4;
+    CheckPortConflicts();
 }

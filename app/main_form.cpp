@@ -185,6 +185,7 @@ void TMainForm::CreateBasePanel()
     BaseBA->SetOrientation(otDown);
     BaseBA->SetNumSwitches(6);
     BaseBA->SetBaseAddressStr("200");
+    BaseBA->OnChange = TNotifyEvent(this, &TMainForm::BaseBAChange);
     BaseEdit = Create<TEdit>(this, BasePanel, "BaseEdit", 64, 8, 41, 21);
     BaseEdit->SetText("200");
     BaseEdit->SetTabOrder(0);

@@ -109,6 +109,8 @@ public:
 
     // Base address entry (base_address_entry.cpp).
     void BaseEditKeyPress(TObject* sender, char& key);
+    // A switch flipped by hand: the box shows where the card now answers.
+    void BaseBAChange(TObject* sender);
 
     // The settings sheet (settings_sheet_commands.cpp).
     void SaveSettingsSheet1Click(TObject* sender);
@@ -140,6 +142,9 @@ private:
     void LinkLayout();
     void CreateIRQJumpers();
     bool m_irqJumpersCreated { false };
+    // The last flip was of switch A4, which the card reads as zero at 120
+    // bits; the Base Address window's status bar says so while that holds.
+    bool m_a4FlipIgnored { false };
     TConflictCheck m_conflicts;
 };
 

@@ -1,7 +1,8 @@
 // The option windows' status bars tell what on this computer already uses the
 // card's I/O range or interrupt line. The checks run when the Base Address
-// window is activated, when an address is set or the bit width changes, and
-// when an IRQ is chosen; a status bar that does not exist yet is not filled.
+// window is activated, when an address is set or a switch flipped, when the
+// bit width changes, and when an IRQ is chosen; a status bar that does not
+// exist yet is not filled.
 
 #include "app/main_form.h"
 #include "board/board_highlight.h"
@@ -44,8 +45,13 @@ void TMainForm::CheckPortConflicts()
     TStatusBar* bar = StatusBarOf(BasePanel);
     if (!bar)
         return;
-    const TDecodedPorts ports = DecodedPorts(CardSettings());
-    ShowStatus(bar, PortText(m_conflicts.CheckPorts(static_cast<uint32_t>(ports.First), static_cast<uint32_t>(ports.Last()))));
+    const TCardSettings settings = CardSettings();
+    const TDecodedPorts ports = DecodedPorts(settings);
+    std::string text = PortText(m_conflicts.CheckPorts(static_cast<uint32_t>(ports.First), static_cast<uint32_t>(ports.Last())));
+    // A flip that moved nothing but a knob would otherwise look ignored.
+    if (m_a4FlipIgnored && settings.BitWidth == bw120Bits)
+        text = "Switch A4 counts as 0 at 120 bits" + (text.empty() ? "" : "; " + text);
+    ShowStatus(bar, std::move(text));
 }
 
 void TMainForm::CheckIrqConflicts()

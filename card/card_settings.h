@@ -16,8 +16,9 @@ enum TBufferChoice : uint8_t { bcSoftwareTristated, bcAlwaysEnabled };
 enum TInterruptChoice : uint8_t { icDisabled, icProgrammable, icAlwaysEnabled };
 
 struct TCardSettings {
-    // The base address as entered: 100 to 3F0, a multiple of 8. The switches
-    // hold only its lines A9 to A4.
+    // The base address as entered: 100 to 3F0, a multiple of 8; or as the
+    // switches were set by hand, which may be below 100. The switches hold
+    // only its lines A9 to A4.
     int32_t Address { 0x200 };
     TBitWidth BitWidth { bw96Bits };
     // The interrupt line, or 0 for none.

@@ -375,6 +375,8 @@ bool TGraphicControl::Focused() const
 
 bool TGraphicControl::CanFocus() const { return TabStop() && Showing() && Enabled() && Parent(); }
 
+TRect TGraphicControl::FocusMarkBounds() const { return { -2, -2, Width() + 2, Height() + 2 }; }
+
 void TGraphicControl::Repaint()
 {
     if (Parent())
@@ -696,10 +698,10 @@ void TWinControl::SetFocusedChild(TGraphicControl* child)
     }
 }
 
-TRect TWinControl::FocusMarkRect(const TControl* child) const
+TRect TWinControl::FocusMarkRect(const TGraphicControl* child) const
 {
-    TRect r = child->BoundsRect();
-    return { r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 2 };
+    const TRect r = child->FocusMarkBounds();
+    return { child->Left() + r.Left, child->Top() + r.Top, child->Left() + r.Right, child->Top() + r.Bottom };
 }
 
 void TWinControl::PaintFocusMark()
@@ -709,7 +711,7 @@ void TWinControl::PaintFocusMark()
         return;
     TRect r = FocusMarkRect(child);
     m_canvas.Pen.Style = psDot;
-    m_canvas.Pen.Color = clBlack;
+    m_canvas.Pen.Color = child->FocusMarkColor();
     m_canvas.Brush.Style = bsClear;
     m_canvas.Rectangle(r);
 }
@@ -863,8 +865,22 @@ void BufferedWidget::mouseReleaseEvent(QMouseEvent* event)
 void BufferedWidget::keyPressEvent(QKeyEvent* event)
 {
     TWeak<TGraphicControl> child = m_control->FocusedChild();
-    uint16_t key = event->key() == Qt::Key_Space ? VK_SPACE : 0;
-    if (!child || !key || event->isAutoRepeat()) {
+    uint16_t key = 0;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        key = VK_SPACE;
+        break;
+    case Qt::Key_Left:
+        key = VK_LEFT;
+        break;
+    case Qt::Key_Right:
+        key = VK_RIGHT;
+        break;
+    default:
+        break;
+    }
+    // A held Space acts once; a held arrow goes on moving.
+    if (!child || !key || (key == VK_SPACE && event->isAutoRepeat())) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -40,6 +40,8 @@ using TMouseEvent = TEvent<void(TObject* sender, TMouseButton button, TShiftStat
 
 // Key codes of the keys that controls act on.
 constexpr uint16_t VK_SPACE = 0x20;
+constexpr uint16_t VK_LEFT = 0x25;
+constexpr uint16_t VK_RIGHT = 0x27;
 
 // What a control is to a screen reader.
 enum TAccessibleRole : uint8_t {
@@ -227,6 +229,12 @@ public:
     void SetFocus();
     bool Focused() const;
     bool CanFocus() const;
+    // Where the parent draws the focus mark, in the control's own
+    // coordinates, and the colour of its dots: two pixels round the control
+    // in black, unless the control marks a part of itself. The control
+    // repaints itself when the part changes.
+    virtual TRect FocusMarkBounds() const;
+    virtual TColor FocusMarkColor() const { return clBlack; }
 
 private:
     TCanvas m_canvas;
@@ -339,7 +347,7 @@ private:
     // The nearest row at or beyond `row` (downwards or upwards) that cuts
     // no windowless child and is a multiple of `align`.
     int RowsAroundChildren(int row, bool down, int align) const;
-    TRect FocusMarkRect(const TControl* child) const;
+    TRect FocusMarkRect(const TGraphicControl* child) const;
     std::vector<TWinControl*> m_tabList;
     std::unique_ptr<QImage> m_buffer;
     TCanvas m_canvas;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,7 @@ TBaseAddress::TBaseAddress(TComponent* owner)
     : TOrientedWidget(owner)
 {
     SetBounds(Left(), Top(), 102, 61);
+    SetTabStop(true);
 }
 
 TBaseAddress::~TBaseAddress() = default;
@@ -77,6 +79,7 @@ void TBaseAddress::FlipSwitch(int index)
     const uint32_t value = static_cast<uint32_t>(m_addressValue) ^ (1u << SwitchLine(index));
     m_addressValue = static_cast<int32_t>(value);
     m_baseAddressStr = IntToHex(value);
+    m_currentSwitch = index;
     Invalidate();
     // A handler may replace itself; call a copy.
     if (TNotifyEvent handler = OnChange)
@@ -136,6 +139,69 @@ int TBaseAddress::SwitchAt(TPoint p) const
         if (SwitchRect(index).Contains(p))
             return index;
     return -1;
+}
+
+TRect TBaseAddress::FocusMarkBounds() const
+{
+    const int index = CurrentSwitch();
+    if (index < 0)
+        return TOrientedWidget::FocusMarkBounds();
+    const Layout layout = Measure(UprightWidth(), UprightHeight());
+    const int x = layout.Left(PositionOf(index));
+    return FromUpright(Rect(x - 1, kSlotTop - 1, x + layout.sw + 1, layout.slotBottom + 1));
+}
+
+void TBaseAddress::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft) {
+        m_pressedSwitch = SwitchAt({ x, y });
+        m_doublePress = (shift & ssDouble) != 0;
+        m_clickedSwitch = -1;
+    }
+    TOrientedWidget::MouseDown(button, shift, x, y);
+}
+
+void TBaseAddress::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft) {
+        const int pressed = std::exchange(m_pressedSwitch, -1);
+        const int released = pressed >= 0 && SwitchAt({ x, y }) == pressed ? pressed : -1;
+        // The second press of a double click brings no click; it flips the
+        // switch all the same, as a quick second click would.
+        if (m_doublePress)
+            FlipSwitch(released);
+        else
+            m_clickedSwitch = released;
+    }
+    TOrientedWidget::MouseUp(button, shift, x, y);
+}
+
+void TBaseAddress::Click()
+{
+    FlipSwitch(std::exchange(m_clickedSwitch, -1));
+    TOrientedWidget::Click();
+}
+
+void TBaseAddress::KeyDown(uint16_t& key, TShiftState shift)
+{
+    if (shift != 0)
+        return;
+    if (key == VK_SPACE) {
+        key = 0;
+        FlipSwitch(CurrentSwitch());
+        return;
+    }
+    if (key != VK_LEFT && key != VK_RIGHT)
+        return;
+    // Which way the upright picture's left-to-right runs on the screen, and
+    // which way the switches' order runs along it.
+    int step = key == VK_RIGHT ? 1 : -1;
+    if (Orientation() == otDown || Orientation() == otLeft)
+        step = -step;
+    if (!m_leftToRight)
+        step = -step;
+    key = 0;
+    SetCurrentSwitch(CurrentSwitch() + step);
 }
 
 TAccessibleInfo TBaseAddress::Describe() const

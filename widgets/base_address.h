@@ -3,7 +3,8 @@
 // A bank of address switches set to a hexadecimal base address: a black
 // switch body marked "ON", one knob per switch, and a green strip naming the
 // address line each switch decodes. The switches stand for the lines A9 down
-// to A(10 - NumSwitches). Each switch can be flipped on its own.
+// to A(10 - NumSwitches). A click on a switch flips it; with the focus, Left
+// and Right move between the switches and Space flips the current one.
 
 #include "card/card_settings.h"
 #include "widgets/oriented_widget.h"
@@ -51,9 +52,9 @@ public:
     static int SwitchLine(int index);
     // The switch's knob is toward "ON".
     bool SwitchOn(int index) const;
-    // Turns the switch over, changing its address line's bit, and raises
-    // OnChange. Every flip goes through here: clicks, keys and whatever
-    // acts for the user.
+    // Turns the switch over, changing its address line's bit, makes it the
+    // current switch and raises OnChange. Every flip goes through here:
+    // clicks, keys and whatever acts for the user.
     void FlipSwitch(int index);
     // Where the switch stands on the widget, label included.
     TRect SwitchRect(int index) const;
@@ -67,6 +68,19 @@ public:
 
     // Raised after a switch was flipped; setting the address raises nothing.
     TNotifyEvent OnChange;
+
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // A click that went down and up on one switch flips it; then OnClick
+    // fires.
+    void Click() override;
+    // Left and Right move along the bank as it faces on the screen (on a
+    // vertical bank Right goes down); Space flips the current switch.
+    void KeyDown(uint16_t& key, TShiftState shift) override;
+    // The focus mark surrounds the current switch's slot, in white dots on
+    // the black body.
+    TRect FocusMarkBounds() const override;
+    TColor FocusMarkColor() const override { return clWhite; }
 
     // "address switch, A9 on, A8 off, ...", from the highest line down; its
     // value is the address.
@@ -101,4 +115,10 @@ private:
     bool m_onIsOne { false };
     bool m_leftToRight { false };
     int m_currentSwitch { 0 };
+    // The switch a left-button press went down on, and whether that press
+    // was the second of a double click.
+    int m_pressedSwitch { -1 };
+    bool m_doublePress { false };
+    // The switch a press went down and up on, until the click takes it.
+    int m_clickedSwitch { -1 };
 };

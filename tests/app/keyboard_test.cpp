@@ -191,8 +191,8 @@ TEST_F(Keyboard, SetsAllSixOptions)
 
 TEST_F(Keyboard, TabRunsRoundEveryWindowInReadingOrder)
 {
-    // The option's list, its jumpers left to right, the explanation, then
-    // Previous, Next, Done. The switch bank only shows the address.
+    // The option's list (or the address box), its jumpers left to right
+    // (or the switch bank), the explanation, then Previous, Next, Done.
     struct Window {
         Qt::Key letter;
         TBoardHighlight* highlight;
@@ -205,7 +205,7 @@ TEST_F(Keyboard, TabRunsRoundEveryWindowInReadingOrder)
         return row;
     };
     std::vector<Window> windows {
-        { Qt::Key_A, form->Base, { form->BaseEdit } },
+        { Qt::Key_A, form->Base, { form->BaseEdit, form->BaseBA } },
         { Qt::Key_W, form->Bits, { form->BitsBox, form->BitsJumperA, form->BitsJumperB } },
         { Qt::Key_I, form->IRQA, {} },
         { Qt::Key_B, form->Buffer, { form->BufferBox, form->BufferJumper } },
@@ -279,4 +279,73 @@ TEST_F(Keyboard, TheFocusedJumperAloneIsMarked)
     // The focus gone, the panel looks as it did at rest.
     Key(Qt::Key_Tab);
     EXPECT_EQ(panel->PaintBuffer(panel->ClientRect()), atRest);
+}
+
+TEST_F(Keyboard, SwitchBankIsSetWithArrowsAndSpace)
+{
+    TPopupForm* base = OpenBySettingsMenu(Qt::Key_A, form->Base);
+    TBaseAddress* bank = form->BaseBA;
+    TRadioPanel* panel = form->BasePanel;
+    TabTo(bank);
+    EXPECT_EQ(bank->CurrentSwitch(), 0) << "A9 first";
+
+    // Steps as the bank faces: A9 at the left, A4 at the right; the ends stop.
+    struct Step {
+        Qt::Key key;
+        int current;
+        const char* box;
+    };
+    for (const Step& step : std::vector<Step> {
+             { Qt::Key_Right, 1, "200" },
+             { Qt::Key_Space, 1, "300" },
+             { Qt::Key_Left, 0, "300" },
+             { Qt::Key_Left, 0, "300" },
+             { Qt::Key_Space, 0, "100" },
+             { Qt::Key_Right, 1, "100" },
+             { Qt::Key_Right, 2, "100" },
+             { Qt::Key_Right, 3, "100" },
+             { Qt::Key_Right, 4, "100" },
+             { Qt::Key_Right, 5, "100" },
+             { Qt::Key_Right, 5, "100" },
+             { Qt::Key_Space, 5, "110" },
+         }) {
+        Key(step.key);
+        EXPECT_EQ(bank->CurrentSwitch(), step.current);
+        EXPECT_EQ(form->BaseEdit->Text(), step.box);
+    }
+    EXPECT_EQ(bank->BaseAddressStr(), "110");
+    EXPECT_EQ(form->CardSettings().Address, 0x110);
+
+    // The mark is a dotted frame round A4's slot, in white on the black
+    // body; with the focus gone the panel shows the same switches unmarked.
+    const QImage marked = panel->PaintBuffer(panel->ClientRect()).copy();
+    Key(Qt::Key_Tab);
+    const QImage unmarked = panel->PaintBuffer(panel->ClientRect()).copy();
+    const TRect slot = bank->SwitchRect(5);
+    const TRect mark = bank->FocusMarkBounds();
+    EXPECT_EQ(mark.Left, slot.Left - 1);
+    EXPECT_EQ(mark.Right, slot.Right + 1);
+    EXPECT_TRUE(mark.Top >= 0 && mark.Bottom <= bank->Height()) << "the mark stays on the bank";
+    int onMark = 0, elsewhere = 0;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x) {
+            if (marked.pixel(x, y) == unmarked.pixel(x, y))
+                continue;
+            const TPoint p { x - bank->Left(), y - bank->Top() };
+            const bool onEdge = mark.Contains(p)
+                && (p.X == mark.Left || p.Y == mark.Top || p.X == mark.Right - 1 || p.Y == mark.Bottom - 1);
+            ++(onEdge ? onMark : elsewhere);
+            EXPECT_TRUE(!onEdge || marked.pixel(x, y) == qRgb(255, 255, 255));
+        }
+    EXPECT_GT(onMark, 20);
+    EXPECT_EQ(elsewhere, 0);
+
+    // Enter in the address box works as before.
+    TabTo(form->BaseEdit);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Type("2F8");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(form->BaseEdit->Text(), "2F8");
+    EXPECT_EQ(bank->BaseAddressStr(), "2F0");
+    CloseByDone(base);
 }

@@ -5,9 +5,12 @@
 #include "app/main_form.h"
 #include "board/board_highlight.h"
 #include "board/popup_form.h"
+#include "board/radio_panel.h"
 #include "platform/comctrls.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
+#include "sheet/settings_sheet.h"
+#include "widgets/base_address.h"
 #include "widgets/three_jumper.h"
 #include "widgets/two_jumper.h"
 
@@ -102,6 +105,58 @@ TEST_F(SystemConflicts, BaseAddressWindowShowsOverlapsOfTheCardsRange)
     form->BitsJumperA->Click();
     EXPECT_EQ(form->BitsBox->ItemIndex(), 0);
     EXPECT_EQ(StatusOf(popup), "");
+}
+
+// A click on a switch goes through the platform as the user's would; the box,
+// the check and the sheet follow the switches.
+TEST_F(SystemConflicts, ClickedSwitchesSetTheBoxTheCheckAndTheSheet)
+{
+    TPopupForm* popup = Open(form->Base, 0);
+    ASSERT_NE(popup, nullptr);
+    TBaseAddress* bank = form->BaseBA;
+    const auto click = [&](int index) {
+        const TRect r = bank->SwitchRect(index);
+        QTest::mouseClick(form->BasePanel->Handle(), Qt::LeftButton, {},
+            QPoint(bank->Left() + (r.Left + r.Right) / 2, bank->Top() + (r.Top + r.Bottom) / 2));
+        Settle();
+    };
+    struct ClickCase {
+        const char* name;
+        const char* entered;
+        bool bits120;
+        int index; // 0 is A9, 5 is A4
+        const char* box;
+        int32_t switches;
+        const char* status;
+        const char* sheet;
+    };
+    const std::vector<ClickCase> cases {
+        { "A8 off", "200", false, 1, "300", 0x300, "", "300, I/O range 300\u201330F (16 bytes)" },
+        { "A4 at 96 bits", "200", false, 5, "210", 0x210, "", "210, I/O range 210\u201321F (16 bytes)" },
+        // A card in hand may be set below the addresses the box accepts.
+        { "A9 off", "200", false, 0, "0", 0, "0\u2013F overlaps dma1 (0\u20131F)", "0, I/O range 0\u2013F (16 bytes)" },
+        { "A5 at 120 bits", "2F8", true, 4, "2C0", 0x2D0, "", "2D0, decoded as 2C0: I/O range 2C0\u20132DF (32 bytes)" },
+        { "A4 at 120 bits moves only its knob", "200", true, 5, "200", 0x210,
+            "Switch A4 counts as 0 at 120 bits; 200\u201321F overlaps gameport (201)",
+            "210, decoded as 200: I/O range 200\u201321F (32 bytes)" },
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((form->BitsJumperA->JumperState() == jsRight) != c.bits120)
+            form->BitsJumperA->Click();
+        EnterAddress(c.entered);
+        click(c.index);
+        EXPECT_EQ(form->BaseEdit->Text(), c.box);
+        EXPECT_EQ(bank->AddressValue(), c.switches);
+        EXPECT_EQ(StatusOf(popup), c.status);
+        EXPECT_EQ(form->SettingsSheet().Options.front().Choice, c.sheet);
+    }
+
+    // Enter works as before, and the note on A4 goes with it, though A4 of
+    // 3F0 is set again.
+    EnterAddress("3F0");
+    EXPECT_EQ(bank->BaseAddressStr(), "3F0");
+    EXPECT_EQ(StatusOf(popup), "3E0\u20133FF overlaps serial (3F8\u20133FF)");
 }
 
 TEST_F(SystemConflicts, IrqWindowShowsTheUsersOfTheChosenLine)

@@ -366,4 +366,96 @@ TEST(BaseAddressSwitches, MainWindowBankHasA9AtTheLeft)
     }
 }
 
+// Presses and releases through the platform's mouse path, at switch centres
+// or between them.
+TEST(BaseAddressSwitches, AClickOnASwitchFlipsIt)
+{
+    const auto centre = [](const TBaseAddress& bank, int index) {
+        const TRect r = bank.SwitchRect(index);
+        return QPoint(bank.Left() + (r.Left + r.Right) / 2, bank.Top() + (r.Top + r.Bottom) / 2);
+    };
+    struct MouseCase {
+        std::string name;
+        std::function<void(QWidget*, const TBaseAddress&)> act;
+        int32_t value;
+        int flips;
+    };
+    const std::vector<MouseCase> cases {
+        { "click on A8", [&](QWidget* w, const TBaseAddress& b) { QTest::mouseClick(w, Qt::LeftButton, {}, centre(b, 1)); },
+            0x300, 1 },
+        { "click between A9 and A8",
+            [&](QWidget* w, const TBaseAddress& b) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(b.Left() + b.SwitchRect(0).Right, centre(b, 0).y()));
+            },
+            0x200, 0 },
+        { "pressed on A8, released on A7",
+            [&](QWidget* w, const TBaseAddress& b) {
+                QTest::mousePress(w, Qt::LeftButton, {}, centre(b, 1));
+                QTest::mouseRelease(w, Qt::LeftButton, {}, centre(b, 2));
+            },
+            0x200, 0 },
+        { "right button", [&](QWidget* w, const TBaseAddress& b) { QTest::mouseClick(w, Qt::RightButton, {}, centre(b, 1)); },
+            0x200, 0 },
+        { "double click on A4: flipped and back",
+            [&](QWidget* w, const TBaseAddress& b) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, centre(b, 5));
+                QTest::mouseDClick(w, Qt::LeftButton, {}, centre(b, 5));
+                QTest::mouseRelease(w, Qt::LeftButton, {}, centre(b, 5));
+            },
+            0x200, 2 },
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto* bank = host.Add<TBaseAddress>(10, 10);
+        MakeMainWindowBank(*bank);
+        int flips = 0;
+        bank->OnChange = TNotifyEvent([&](TObject*) { ++flips; });
+        c.act(host.Parent().Handle(), *bank);
+        EXPECT_EQ(bank->AddressValue(), c.value);
+        EXPECT_EQ(flips, c.flips);
+    }
+}
+
+// Right goes to the switch that stands to the right on the screen (below, on
+// a vertical bank), Left back, whichever way the bank faces; the ends stop.
+TEST(BaseAddressSwitches, ArrowsFollowTheBankAsItFaces)
+{
+    for (TOrientationType orientation : { otUp, otDown, otLeft, otRight })
+        for (bool leftToRight : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "orientation " << int(orientation) << ", left to right " << leftToRight);
+            TBaseAddress bank(nullptr);
+            bank.SetOrientation(orientation);
+            if (IsVertical(orientation))
+                bank.SetBounds(0, 0, 61, 102);
+            bank.SetNumSwitches(6);
+            bank.SetLeftToRight(leftToRight);
+            const auto along = [&](int index) {
+                const TRect r = bank.SwitchRect(index);
+                return IsVertical(orientation) ? r.Top : r.Left;
+            };
+            // From the first switch on the screen, Right walks them all.
+            int first = 0;
+            for (int index = 0; index < bank.SwitchCount(); ++index)
+                if (along(index) < along(first))
+                    first = index;
+            bank.SetCurrentSwitch(first);
+            for (int step = 0; step < 6; ++step) {
+                const int before = bank.CurrentSwitch();
+                uint16_t key = VK_RIGHT;
+                bank.KeyDown(key, 0);
+                EXPECT_EQ(key, 0);
+                if (step < 5) {
+                    EXPECT_GT(along(bank.CurrentSwitch()), along(before));
+                } else {
+                    EXPECT_EQ(bank.CurrentSwitch(), before) << "the last one stops";
+                }
+            }
+            uint16_t left = VK_LEFT;
+            const int last = bank.CurrentSwitch();
+            bank.KeyDown(left, 0);
+            EXPECT_LT(along(bank.CurrentSwitch()), along(last));
+        }
+}
+
 } // namespace
