@@ -17,14 +17,6 @@ wait_window "Instructions for Settings utility" || fail "the help window did not
 xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync key Return
 wait_window "Base Address" || fail "Start did not open the Base Address window"
 
-settings_menu() {
-    xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
-    xdotool key alt+s
-    sleep 0.3
-    xdotool key "$1"
-    wait_window "$2" || fail "Settings, $2 did not open its window"
-    sleep 0.3
-}
 settings_menu i "IRQ Level"
 settings_menu w "Bit Width"
 options=("Base Address" "IRQ Level" "Bit Width")

@@ -148,3 +148,13 @@ colour_pixels() {
         awk -F'[(),]' -v r="$5" -v g="$6" -v b="$7" \
             'NR > 1 && ($3 - r) ^ 2 + ($4 - g) ^ 2 + ($5 - b) ^ 2 < 2000 { n++ } END { print n + 0 }'
 }
+
+# The Settings menu opens each option's window, held.
+settings_menu() {
+    xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
+    xdotool key alt+s
+    sleep 0.3
+    xdotool key "$1"
+    wait_window "$2" || fail "Settings, $2 did not open its window"
+    sleep 0.3
+}

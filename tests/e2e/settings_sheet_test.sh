@@ -38,15 +38,6 @@ choose() {
     for _ in $(seq 1 "$steps"); do xdotool key Down; sleep 0.1; done
 }
 
-# The Settings menu opens each option's window, held.
-settings_menu() {
-    xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
-    xdotool key alt+s
-    sleep 0.3
-    xdotool key "$1"
-    wait_window "$2" || fail "Settings, $2 did not open its window"
-    sleep 0.3
-}
 settings_menu i "IRQ Level"
 choose "IRQ Level" 50 31 4
 settings_menu w "Bit Width"
