@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -123,45 +124,106 @@ QString NameFilter(const TFileType& type)
     return QString::fromStdString(type.Description + " (*." + type.Extension + ")");
 }
 
+bool EndsWithNoCase(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size()
+        && std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// Whether an existing file may be replaced; the person may say no.
+bool MayWrite(const std::string& fileName, const std::string& title)
+{
+    const QFileInfo file(QString::fromStdString(fileName));
+    if (!file.exists())
+        return true;
+    return MessageBox(file.fileName().toStdString() + " already exists.\nDo you want to replace it?", title,
+               MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+        == IDYES;
+}
+
+// The toolkit's dialog, asking before a file is replaced under the name
+// that will really be written, not the one typed.
+class SaveDialog final : public QFileDialog {
+public:
+    explicit SaveDialog(const TSaveDialogRequest& request)
+        : QFileDialog(QApplication::activeWindow(), QString::fromStdString(request.Title))
+        , m_request(request)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontConfirmOverwrite);
+        QStringList filters;
+        for (const TFileType& type : request.Types)
+            filters << NameFilter(type);
+        setNameFilters(filters);
+        if (!filters.isEmpty())
+            selectNameFilter(filters.first());
+        const QFileInfo proposed(QString::fromStdString(request.FileName));
+        setDirectory(proposed.absolutePath());
+        selectFile(proposed.fileName());
+    }
+
+    const std::string& Chosen() const { return m_chosen; }
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        // A folder is opened, not written.
+        if (files.isEmpty() || QFileInfo(files.first()).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        const int type = int(nameFilters().indexOf(selectedNameFilter()));
+        m_chosen = FileNameOfType(files.first().toStdString(), m_request.Types, type);
+        if (MayWrite(m_chosen, m_request.Title))
+            QFileDialog::accept();
+    }
+
+private:
+    const TSaveDialogRequest& m_request;
+    std::string m_chosen;
+};
+
 std::string ShowSaveDialog(const TSaveDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.Title));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    QStringList filters;
-    for (const TFileType& type : request.Types)
-        filters << NameFilter(type);
-    dialog.setNameFilters(filters);
-    // A name typed without an extension takes that of the type chosen.
-    auto suffixFor = [&request](const QString& filter) {
-        for (const TFileType& type : request.Types)
-            if (NameFilter(type) == filter)
-                return QString::fromStdString(type.Extension);
-        return QString();
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected,
-        [&dialog, &suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
-    if (!filters.isEmpty()) {
-        dialog.selectNameFilter(filters.first());
-        dialog.setDefaultSuffix(suffixFor(filters.first()));
-    }
-    const QFileInfo proposed(QString::fromStdString(request.FileName));
-    dialog.setDirectory(proposed.absolutePath());
-    dialog.selectFile(proposed.fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    SaveDialog dialog(request);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().first().toStdString();
+    return dialog.Chosen();
 }
 
 } // namespace
 
+std::string FileNameOfType(const std::string& typed, const std::vector<TFileType>& types, int chosen)
+{
+    for (const TFileType& type : types)
+        if (EndsWithNoCase(typed, "." + type.Extension))
+            return typed;
+    if (types.empty())
+        return typed;
+    if (chosen < 0 || chosen >= int(types.size()))
+        chosen = 0;
+    return typed + "." + types[std::size_t(chosen)].Extension;
+}
+
 std::string SaveFileDialog(const TSaveDialogRequest& request)
 {
-    if (g_saveAnswerer) {
+    if (!g_saveAnswerer)
+        return ShowSaveDialog(request);
+    // The answerer plays the person at the dialog; No to the question
+    // brings them back to it.
+    for (;;) {
         const TSaveDialogAnswerer answerer = g_saveAnswerer;
-        return answerer(request);
+        const TSaveDialogAnswer answer = answerer(request);
+        if (answer.FileName.empty())
+            return {};
+        const std::string fileName = FileNameOfType(answer.FileName, request.Types, answer.TypeIndex);
+        if (MayWrite(fileName, request.Title))
+            return fileName;
     }
-    return ShowSaveDialog(request);
 }
 
 TSaveDialogAnswerer SetSaveDialogAnswerer(TSaveDialogAnswerer answerer)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Flags of a message box, combined with |.
@@ -53,17 +54,35 @@ struct TSaveDialogRequest {
     std::string Title;
     // The proposed file, folder included.
     std::string FileName;
-    // The first is chosen at first; a name typed without an extension gets
-    // the one of the type chosen.
+    // The first is chosen at first.
     std::vector<TFileType> Types;
 };
 
-// Asks for a file to write in the standard save dialog, which confirms
-// replacing a file that exists. Returns the chosen file, or an empty text
-// when the user cancels.
+// What the person did in the dialog: the name typed (or picked) and the type
+// chosen in the filter list. An empty name cancels.
+struct TSaveDialogAnswer {
+    TSaveDialogAnswer() = default;
+    TSaveDialogAnswer(std::string fileName, int typeIndex = 0)
+        : FileName(std::move(fileName))
+        , TypeIndex(typeIndex)
+    {
+    }
+    std::string FileName;
+    int TypeIndex { 0 };
+};
+
+// The file a name stands for: a name that ends in the extension of one of
+// the types (letter case aside) keeps it, whatever type was chosen; any other
+// name gets the chosen type's extension added ("x.jpg" becomes "x.jpg.pdf").
+std::string FileNameOfType(const std::string& typed, const std::vector<TFileType>& types, int chosen);
+
+// Asks for a file to write in the standard save dialog. The file's name
+// follows FileNameOfType; when that file exists, a question asks whether to
+// replace it, and No goes back to the dialog. Returns the file, or an empty
+// text when the user cancels.
 std::string SaveFileDialog(const TSaveDialogRequest& request);
 
-using TSaveDialogAnswerer = std::function<std::string(const TSaveDialogRequest&)>;
+using TSaveDialogAnswerer = std::function<TSaveDialogAnswer(const TSaveDialogRequest&)>;
 // Replaces the person who answers save dialogs; an empty answerer restores
 // the real dialog. Returns the previous answerer.
 TSaveDialogAnswerer SetSaveDialogAnswerer(TSaveDialogAnswerer answerer);

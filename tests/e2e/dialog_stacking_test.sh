@@ -104,7 +104,8 @@ sleep 1
 settles above_options "Save Settings Sheet" || fail "the question opened below an option window"
 import -window root "$shots/replace-question.png"
 pass "the question before replacing a file stands above the option windows"
-xdotool key Escape
+# No, the default: back to the dialog.
+xdotool key Return
 sleep 0.5
 xdotool search --onlyvisible --name '^Save Settings Sheet$' windowactivate --sync
 xdotool key Escape

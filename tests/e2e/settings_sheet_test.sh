@@ -44,9 +44,10 @@ settings_menu w "Bit Width"
 choose "Bit Width" 45 30 1
 pass "2F8, IRQ5 and 120 bits set"
 
-# Answers the save dialog by typing the whole path over the proposed name.
+# Answers the save dialog by typing the whole path over the proposed name;
+# the file written is the second argument when it is not the typed name.
 save_sheet() {
-    local file="$1"
+    local typed="$1" file="${2:-$1}"
     xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
     xdotool key alt+f
     sleep 0.3
@@ -55,7 +56,8 @@ save_sheet() {
     xdotool search --onlyvisible --name '^Save Settings Sheet$' windowactivate --sync
     sleep 0.3
     xdotool key ctrl+a
-    xdotool type --delay 20 "$file"
+    xdotool type --delay 20 "$typed"
+    sleep 0.5
     xdotool key Return
     wait_window "Save Settings Sheet" gone || fail "the save dialog stayed open"
     for _ in $(seq 1 50); do [ -s "$file" ] && break; sleep 0.1; done
@@ -133,3 +135,9 @@ for image in "$out"/window-images/*.png; do
         fail "the headless sheet's $(basename "$image") differs from the window's"
 done
 pass "the sheet written with no display is the window's, word for word and dot for dot"
+
+# A name of another type keeps the chosen type and gets its extension.
+save_sheet "$out/photo.jpg" "$out/photo.jpg.pdf"
+[ "$(head -c 5 "$out/photo.jpg.pdf")" = "%PDF-" ] || fail "photo.jpg.pdf is no PDF"
+[ ! -e "$out/photo.jpg" ] || fail "a PDF was written under the name photo.jpg"
+pass "a name ending in .jpg is saved as PDF under photo.jpg.pdf"

@@ -84,17 +84,23 @@ protected:
 
     // Answers the save dialog with a file in the scratch folder and keeps
     // what the dialog was asked.
-    void AnswerSaveWith(const QString& name)
+    void AnswerSaveWith(const QString& name, int typeIndex = 0)
     {
-        SetSaveDialogAnswerer([this, name](const TSaveDialogRequest& request) {
+        SetSaveDialogAnswerer([this, name, typeIndex](const TSaveDialogRequest& request) {
             asked = request;
-            return folder.filePath(name).toStdString();
+            return TSaveDialogAnswer { folder.filePath(name).toStdString(), typeIndex };
         });
     }
 
-    void CollectMessageBoxes()
+    // Keeps the boxes shown and the questions asked apart; questions are
+    // answered with `replace`.
+    void CollectMessageBoxes(int replace = IDYES)
     {
-        SetMessageBoxAnswerer([this](const TMessageBoxRequest& request) {
+        SetMessageBoxAnswerer([this, replace](const TMessageBoxRequest& request) {
+            if ((request.Flags & 0xF) == MB_YESNO) {
+                questions.push_back(request);
+                return replace;
+            }
             boxes.push_back(request);
             return IDOK;
         });
@@ -110,6 +116,7 @@ protected:
     QTemporaryDir folder;
     TSaveDialogRequest asked;
     std::vector<TMessageBoxRequest> boxes;
+    std::vector<TMessageBoxRequest> questions;
 };
 
 TEST_F(SettingsSheet, FileMenuCommandsStandBeforeExit)
@@ -279,10 +286,69 @@ TEST_F(SettingsSheet, SavesPdfAndPng)
     EXPECT_EQ(RoundHalfEven(page.dotsPerMeterX() * 0.0254), 300);
 
     // Cancelling the dialog writes nothing.
-    SetSaveDialogAnswerer([](const TSaveDialogRequest&) { return std::string(); });
+    SetSaveDialogAnswerer([](const TSaveDialogRequest&) { return TSaveDialogAnswer {}; });
     const QStringList before = QDir(folder.path()).entryList(QDir::Files);
     form->SaveSettingsSheet1->Click();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
+}
+
+// The name decides the file's type, whatever type the list shows; a name of
+// no known type gets the chosen type's extension.
+TEST_F(SettingsSheet, FileTypeFollowsTheName)
+{
+    CollectMessageBoxes();
+    struct Case {
+        const char* typed;
+        int chosenType; // 0 PDF, 1 PNG
+        const char* written;
+        const char* head;
+    };
+    const Case cases[] = {
+        { "a.png", 0, "a.png", "\x89PNG" },
+        { "b.PDF", 1, "b.PDF", "%PDF-" },
+        { "c.jpg", 0, "c.jpg.pdf", "%PDF-" },
+        { "d.jpg", 1, "d.jpg.png", "\x89PNG" },
+        { "e", 1, "e.png", "\x89PNG" },
+        { "f", 0, "f.pdf", "%PDF-" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AnswerSaveWith(c.typed, c.chosenType);
+        form->SaveSettingsSheet1->Click();
+        EXPECT_EQ(Head(folder.filePath(c.written), int(std::string(c.head).size())), c.head);
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), std::size(cases));
+}
+
+// The question before a file is replaced names the file that would really be
+// written; No goes back to the dialog and leaves the file as it was.
+TEST_F(SettingsSheet, AsksBeforeReplacing)
+{
+    QFile older(folder.filePath("sheet.pdf"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older sheet");
+    older.close();
+
+    CollectMessageBoxes(IDNO);
+    int asked = 0;
+    SetSaveDialogAnswerer([&](const TSaveDialogRequest&) {
+        // Back at the dialog after No, the person cancels.
+        return ++asked == 1 ? TSaveDialogAnswer { folder.filePath("sheet").toStdString(), 0 } : TSaveDialogAnswer {};
+    });
+    form->SaveSettingsSheet1->Click();
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].Text, "sheet.pdf already exists.\nDo you want to replace it?");
+    EXPECT_EQ(questions[0].Caption, "Save Settings Sheet");
+    EXPECT_EQ(Head(folder.filePath("sheet.pdf"), 100), "older sheet");
+
+    CollectMessageBoxes(IDYES);
+    AnswerSaveWith("sheet");
+    form->SaveSettingsSheet1->Click();
+    EXPECT_EQ(Head(folder.filePath("sheet.pdf"), 5), "%PDF-");
+    EXPECT_TRUE(boxes.empty());
 }
 
 // A write that fails shows the file and the reason, and leaves neither a
