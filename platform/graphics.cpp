@@ -3,6 +3,7 @@
 #include "platform/qt_font.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
@@ -184,6 +185,12 @@ QFont ToQFont(const TFont& font)
 {
     const double ratio = HaveGui() ? qGuiApp->devicePixelRatio() : 1.0;
     return MakeFont(font, ratio, 1.0);
+}
+
+int LineSpacing(const QFont& font)
+{
+    const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    return std::max(QFontMetrics(font).lineSpacing(), (size * 6 + 2) / 5);
 }
 
 // --- Canvas -----------------------------------------------------------------

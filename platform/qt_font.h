@@ -12,3 +12,11 @@ class TFont;
 // installed becomes DejaVu Sans. The size is a pixel size, so text measures the
 // same on every display.
 QFont ToQFont(const TFont& font);
+
+// From one line of text to the next, in the font's (logical) pixels. Some
+// faces say less than their letters need: the stand-in for the classic face
+// at scales other than 1 gives 10 pixels for an 11-pixel font, while its
+// accents and descenders need 13. A line is therefore never closer than 6/5
+// of the font's size, which is what the classic interface faces have (13
+// pixels for 11 at scale 1).
+int LineSpacing(const QFont& font);

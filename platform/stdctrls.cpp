@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -125,7 +127,7 @@ protected:
 QLineEdit* LineEditOf(const TEdit* edit) { return static_cast<QLineEdit*>(edit->Handle()); }
 QComboBox* ComboOf(const TComboBox* combo) { return static_cast<QComboBox*>(combo->Handle()); }
 QPushButton* PushButtonOf(const TButton* button) { return static_cast<QPushButton*>(button->Handle()); }
-QPlainTextEdit* PlainTextOf(const TMemo* memo) { return static_cast<QPlainTextEdit*>(memo->Handle()); }
+QTextEdit* PlainTextOf(const TMemo* memo) { return static_cast<QTextEdit*>(memo->Handle()); }
 
 // --- Bridges ------------------------------------------------------------------
 // Each bridge is a child of its widget and carries the widget's signals and
@@ -208,12 +210,12 @@ private:
 
 class MemoBridge final : public QObject {
 public:
-    MemoBridge(TMemo* owner, QPlainTextEdit* edit)
+    MemoBridge(TMemo* owner, QTextEdit* edit)
         : QObject(edit)
         , m_owner(owner)
         , m_edit(edit)
     {
-        connect(edit, &QPlainTextEdit::textChanged, this, [this] { TakeUserText(); });
+        connect(edit, &QTextEdit::textChanged, this, [this] { TakeUserText(); });
     }
 
     bool TakingUserText() const { return m_taking; }
@@ -232,7 +234,7 @@ private:
     }
 
     TMemo* m_owner { nullptr };
-    QPlainTextEdit* m_edit { nullptr };
+    QTextEdit* m_edit { nullptr };
     bool m_taking { false };
 };
 
@@ -251,6 +253,18 @@ Bridge* BridgeOf(const TWinControl* control)
 }
 
 void SetWidgetFont(TWinControl* control) { control->Handle()->setFont(ToQFont(control->Font())); }
+
+// Lines of a memo stand as far apart as its font needs, whatever the face's
+// own spacing says (see LineSpacing).
+void SpaceLines(QTextEdit* edit)
+{
+    const QSignalBlocker blocker(edit);
+    QTextCursor cursor(edit->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(LineSpacing(edit->font()), QTextBlockFormat::MinimumHeight);
+    cursor.mergeBlockFormat(format);
+}
 
 } // namespace
 
@@ -705,14 +719,15 @@ void TButton::CaptionChanged()
 // --- TMemo ------------------------------------------------------------------
 
 TMemo::TMemo(TComponent* owner)
-    : TWinControl(owner, new QPlainTextEdit)
+    : TWinControl(owner, new QTextEdit)
 {
-    QPlainTextEdit* edit = PlainTextOf(this);
+    QTextEdit* edit = PlainTextOf(this);
+    edit->setAcceptRichText(false);
     SetBounds(Left(), Top(), 185, 89);
     SetTabStop(true);
     SetColor(clWindow);
     SetWidgetFont(this);
-    edit->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    edit->setLineWrapMode(m_wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     new MemoBridge(this, edit);
@@ -731,7 +746,7 @@ void TMemo::SetReadOnly(bool value)
     if (m_readOnly == value)
         return;
     m_readOnly = value;
-    QPlainTextEdit* edit = PlainTextOf(this);
+    QTextEdit* edit = PlainTextOf(this);
     // Read-only text shows no caret; the keys still scroll it.
     edit->setReadOnly(value);
 }
@@ -741,7 +756,7 @@ void TMemo::SetScrollBars(TScrollStyle value)
     if (m_scrollBars == value)
         return;
     m_scrollBars = value;
-    QPlainTextEdit* edit = PlainTextOf(this);
+    QTextEdit* edit = PlainTextOf(this);
     // A memo's scroll bars stay on screen, whether or not there is anything
     // to scroll.
     const bool vertical = value == ssVertical || value == ssBoth;
@@ -755,7 +770,7 @@ void TMemo::SetWordWrap(bool value)
     if (m_wordWrap == value)
         return;
     m_wordWrap = value;
-    PlainTextOf(this)->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    PlainTextOf(this)->setLineWrapMode(value ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
 }
 
 std::string TMemo::Text() const
@@ -771,7 +786,11 @@ std::string TMemo::Text() const
     return text;
 }
 
-void TMemo::FontChanged() { SetWidgetFont(this); }
+void TMemo::FontChanged()
+{
+    SetWidgetFont(this);
+    SpaceLines(PlainTextOf(this));
+}
 
 void TMemo::LinesChanged()
 {
@@ -782,7 +801,8 @@ void TMemo::LinesChanged()
     lines.reserve(m_lines.Count());
     for (const std::string& line : m_lines.Lines())
         lines << ToQString(line);
-    QPlainTextEdit* edit = PlainTextOf(this);
+    QTextEdit* edit = PlainTextOf(this);
     const QSignalBlocker blocker(edit);
     edit->setPlainText(lines.join(u'\n'));
+    SpaceLines(edit);
 }

@@ -13,10 +13,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -806,15 +806,15 @@ TEST_F(ControlsTest, TabFollowsTheTabOrderNumbers)
 TEST_F(ControlsTest, MemoShowsItsLines)
 {
     auto* memo = Place<TMemo>(8, 8, 200, 80);
-    auto* widget = static_cast<QPlainTextEdit*>(memo->Handle());
+    auto* widget = static_cast<QTextEdit*>(memo->Handle());
     memo->Lines().SetText("first line\r\n\r\nthird line");
     EXPECT_EQ(widget->toPlainText(), "first line\n\nthird line");
     memo->Lines().Add("fourth");
     EXPECT_EQ(memo->Text(), "first line\r\n\r\nthird line\r\nfourth");
 
-    EXPECT_EQ(widget->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(widget->lineWrapMode(), QTextEdit::WidgetWidth);
     memo->SetWordWrap(false);
-    EXPECT_EQ(widget->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(widget->lineWrapMode(), QTextEdit::NoWrap);
     EXPECT_EQ(widget->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     memo->SetScrollBars(ssVertical);
     EXPECT_EQ(widget->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -824,7 +824,7 @@ TEST_F(ControlsTest, MemoShowsItsLines)
 TEST_F(ControlsTest, MemoTypingReachesLinesUnlessReadOnly)
 {
     auto* memo = Place<TMemo>(8, 8, 200, 80);
-    auto* widget = static_cast<QPlainTextEdit*>(memo->Handle());
+    auto* widget = static_cast<QTextEdit*>(memo->Handle());
     memo->Lines().SetText("ab");
     widget->moveCursor(QTextCursor::End);
     QTest::keyClick(widget, Qt::Key_Return);
@@ -834,6 +834,37 @@ TEST_F(ControlsTest, MemoTypingReachesLinesUnlessReadOnly)
     memo->SetReadOnly(true);
     QTest::keyClicks(widget, "ef");
     EXPECT_EQ(memo->Text(), "ab\r\ncd");
+}
+
+// Lines stand at least 6/5 of the font's size apart, also in a face whose
+// own spacing says less (the scalable stand-in of the classic face says 10
+// pixels for 11, and its descenders touch the next line's capitals).
+TEST_F(ControlsTest, MemoLinesDoNotCrowd)
+{
+    auto* memo = Place<TMemo>(8, 8, 200, 80);
+    auto* widget = static_cast<QTextEdit*>(memo->Handle());
+    struct Case {
+        const char* face;
+        int pixels;
+        int spacing;
+    };
+    for (const Case& c : { Case { "Tahoma", 11, 13 }, Case { "MS Sans Serif", 11, 13 }, Case { "Tahoma", 22, 26 } }) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.pixels));
+        memo->Font().SetName(c.face);
+        memo->Font().SetHeight(-c.pixels);
+        memo->FontChanged();
+        memo->Lines().SetText("Enter the top\r\ngjpqy line\r\nand the third");
+        QTextCursor second(widget->document()->findBlockByNumber(1));
+        QTextCursor third(widget->document()->findBlockByNumber(2));
+        EXPECT_GE(widget->cursorRect(third).top() - widget->cursorRect(second).top(), c.spacing);
+    }
+    // Lines typed later keep the spacing.
+    widget->moveCursor(QTextCursor::End);
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClicks(widget, "fourth");
+    QTextCursor third(widget->document()->findBlockByNumber(2));
+    QTextCursor fourth(widget->document()->findBlockByNumber(3));
+    EXPECT_GE(widget->cursorRect(fourth).top() - widget->cursorRect(third).top(), 26);
 }
 
 // --- TStatusBar -------------------------------------------------------------
