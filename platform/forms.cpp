@@ -320,8 +320,10 @@ void TForm::UpdateWindowFlags()
         flags |= Qt::WindowStaysOnTopHint;
     bool visible = m_window->isVisible();
     m_window->setWindowFlags(flags);
-    if (visible)
+    if (visible) {
         m_window->show();
+        WindowShown(m_window);
+    }
 }
 
 void TForm::SetWindowState(TWindowState state)
@@ -443,12 +445,14 @@ void TForm::VisibleChanged()
             m_window->showMaximized();
         else
             m_window->show();
+        WindowShown(m_window);
         m_window->raise();
         m_window->activateWindow();
         if (!ActiveControl())
             SelectNext(nullptr, true);
     } else {
         m_window->hide();
+        WindowHidden(m_window);
     }
     UpdatePointerWatchTimer();
 }
@@ -490,6 +494,8 @@ void TForm::BringToFront()
 {
     if (!Visible())
         Show();
+    else
+        WindowRaised(m_window);
     m_window->raise();
     m_window->activateWindow();
 }

@@ -72,3 +72,12 @@ void AccessibleControlGone(TControl* control);
 void CheckPointerWatch();
 // Starts or stops the pointer watch's timer as watched forms show and hide.
 void UpdatePointerWatchTimer();
+
+// --- Window mapping (window_mapping_x11.cpp) ---
+// Tell the window-mapping watch that the toolkit has just shown or hidden a
+// top-level window, or that the program asks again for a shown one; on an
+// X server the watch then sees the window mapped whatever the window manager
+// does in between. Elsewhere they do nothing.
+void WindowShown(QWidget* window);
+void WindowHidden(QWidget* window);
+void WindowRaised(QWidget* window);
