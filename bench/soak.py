@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Soak: drives the program through thousands of mixed cycles on an X server
+and reports failures, open and close latency, memory growth and the windows
+left. Started by soak.sh inside a virtual X server with a window manager.
+
+Talks to the X server through libX11 and libXtst directly, so a cycle costs
+the program's time, not that of starting a tool for every step."""
+
+import ctypes
+import ctypes.util
+import os
+import random
+import statistics
+import subprocess
+import sys
+import time
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+Window = ctypes.c_ulong
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [
+        ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+        ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+        ("root", Window), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+        ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+        ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+        ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+        ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+        ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p),
+    ]
+
+
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = Window
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XQueryTree.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
+                           ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
+x11.XFetchName.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(ctypes.c_char_p)]
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(XWindowAttributes)]
+x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
+                                      ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                      ctypes.POINTER(Window)]
+x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("soak: no X display")
+root = x11.XDefaultRootWindow(display)
+# Windows come and go while they are looked at; a vanished one is no error.
+ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ignore_errors = ErrorHandler(lambda _display, _event: 0)
+x11.XSetErrorHandler(ignore_errors)
+
+
+def children(window):
+    parent, root_ret = Window(), Window()
+    kids = ctypes.POINTER(Window)()
+    count = ctypes.c_uint()
+    if not x11.XQueryTree(display, window, ctypes.byref(root_ret), ctypes.byref(parent), ctypes.byref(kids),
+                          ctypes.byref(count)):
+        return []
+    result = [kids[i] for i in range(count.value)]
+    if kids:
+        x11.XFree(kids)
+    return result
+
+
+def name_of(window):
+    name = ctypes.c_char_p()
+    if x11.XFetchName(display, window, ctypes.byref(name)) and name.value is not None:
+        text = name.value.decode("utf-8", "replace")
+        x11.XFree(name)
+        return text
+    return None
+
+
+def find_windows(wanted, window=None, depth=0, found=None):
+    """The client windows with the given names, frames looked through."""
+    found = {} if found is None else found
+    for child in children(root if window is None else window):
+        name = name_of(child)
+        if name in wanted:
+            found.setdefault(name, []).append(child)
+        elif depth < 3:
+            find_windows(wanted, child, depth + 1, found)
+    return found
+
+
+def attributes(window):
+    attrs = XWindowAttributes()
+    if not x11.XGetWindowAttributes(display, window, ctypes.byref(attrs)):
+        return None
+    return attrs
+
+
+def viewable(windows):
+    return any((a := attributes(w)) is not None and a.map_state == 2 for w in windows)
+
+
+def client_rect(window):
+    attrs = attributes(window)
+    x, y, child = ctypes.c_int(), ctypes.c_int(), Window()
+    x11.XTranslateCoordinates(display, window, root, 0, 0, ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+    return x.value, y.value, attrs.width, attrs.height
+
+
+def move(x, y):
+    xtst.XTestFakeMotionEvent(display, -1, int(x), int(y), 0)
+    x11.XFlush(display)
+
+
+def click(x, y):
+    move(x, y)
+    xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+    xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+    x11.XFlush(display)
+
+
+def key(*names):
+    codes = [x11.XKeysymToKeycode(display, x11.XStringToKeysym(n.encode())) for n in names]
+    for code in codes:
+        xtst.XTestFakeKeyEvent(display, code, 1, 0)
+    for code in reversed(codes):
+        xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    x11.XFlush(display)
+
+
+def wait_for(predicate, timeout=3.0):
+    """Seconds until the predicate held, or None."""
+    start = time.perf_counter()
+    while True:
+        x11.XSync(display, 0)
+        if predicate():
+            return time.perf_counter() - start
+        if time.perf_counter() - start > timeout:
+            return None
+        time.sleep(0.0005)
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(share * (len(ordered) - 1))))] if ordered else float("nan")
+
+
+TITLES = ["Base Address", "IRQ Level", "Buffer Enabling", "Bit Width", "Interrupt Enabling", "Pull Up/Down"]
+LETTERS = ["a", "i", "b", "w", "e", "p"]
+# A point inside one circle of each group, on the photograph.
+CIRCLES = {"Base Address": (544, 16), "IRQ Level": (415, 168), "Buffer Enabling": (542, 37),
+           "Bit Width": (514, 6), "Interrupt Enabling": (16, 29), "Pull Up/Down": (16, 90)}
+
+
+def main():
+    cycles = int(sys.argv[1])
+    pid = int(sys.argv[2])
+    seed = int(os.environ.get("SOAK_SEED", "508"))
+    rng = random.Random(seed)
+
+    if wait_for(lambda: viewable(find_windows({"Setup"}).get("Setup", [])), 30) is None:
+        sys.exit("soak: the main window did not appear")
+    help_title = "Instructions for Settings utility"
+    if wait_for(lambda: viewable(find_windows({help_title}).get(help_title, [])), 30) is None:
+        sys.exit("soak: the help window did not appear")
+    time.sleep(0.5)
+    key("Return")
+    windows = {}
+
+    def option_windows(title):
+        if not windows.get(title):
+            windows.update(find_windows(set(TITLES)))
+        return windows.get(title, [])
+
+    def shown(title):
+        return viewable(option_windows(title))
+
+    if wait_for(lambda: shown("Base Address"), 10) is None:
+        sys.exit("soak: Start did not open Base Address")
+    main = find_windows({"Setup"})["Setup"][0]
+    sx, sy, sw, sh = client_rect(main)
+    board_x = sx + (sw + 8 - 600) // 2
+    board_y = sy + 20 + (sh - 20 + 47 - 207) // 2
+    park = (5, board_y + 260)
+
+    def shown_rect(title):
+        return next((client_rect(w) for w in option_windows(title) if viewable([w])), None)
+
+    def button(title, which):
+        rect = shown_rect(title)
+        if rect is None:
+            return park
+        wx, wy, ww, wh = rect
+        return (wx + ww // 2, wy + wh - 44 + 12) if which == "next" else (wx + ww - 64 + 29, wy + wh - 44 + 12)
+
+    click(*button("Base Address", "done"))
+    wait_for(lambda: not shown("Base Address"))
+    opens, closes, failures = [], [], []
+    rss_start = rss_kib(pid)
+    rss_marks = []
+
+    def fail(cycle, what):
+        failures.append(f"cycle {cycle} ({kind}, after {previous}): {what}")
+        if os.environ.get("SOAK_SHOTS"):
+            subprocess.run(["import", "-window", "root", f"{os.environ['SOAK_SHOTS']}/fail{cycle}.png"], check=False)
+        # Put things back for the next cycle.
+        for title in TITLES:
+            if shown(title):
+                click(*button(title, "done"))
+                wait_for(lambda: not shown(title), 1)
+        move(*park)
+
+    def open_by(cycle, title, action, how="hover"):
+        action()
+        took = wait_for(lambda: shown(title))
+        if took is None:
+            late = wait_for(lambda: shown(title), 5)
+            fail(cycle, f"{how}: {title} did not open" + (f" within 3 s (it did {late + 3:.1f} s after)" if late else ""))
+            return False
+        opens.append(took)
+        return True
+
+    def close_by(cycle, title, action):
+        action()
+        took = wait_for(lambda: not shown(title))
+        if took is None:
+            fail(cycle, f"{title} did not close")
+            return False
+        closes.append(took)
+        return True
+
+    def hover_open(cycle, title, circle):
+        """The client rectangle of the window a hover opened, or None."""
+        if not open_by(cycle, title, lambda: move(*circle)):
+            return None
+        rect = shown_rect(title)
+        if rect is None:
+            fail(cycle, f"{title} closed by itself")
+        return rect
+
+    started = time.perf_counter()
+    kind = previous = "start"
+    for cycle in range(1, cycles + 1):
+        previous = kind
+        kind = rng.choice(["peek", "follow", "hold", "tour"])
+        title = rng.choice(TITLES)
+        cx, cy = CIRCLES[title]
+        circle = (board_x + cx, board_y + cy)
+        move(*park)
+        if kind == "peek":
+            if open_by(cycle, title, lambda: move(*circle)):
+                close_by(cycle, title, lambda: move(*park))
+        elif kind == "follow":
+            if (rect := hover_open(cycle, title, circle)) is not None:
+                wx, wy, ww, wh = rect
+                move(wx + ww // 2, wy + wh // 2)
+                time.sleep(0.05)
+                # Out through the title bar, onto what lies above it (or, at
+                # the top of the screen, beside it).
+                for y in range(wy + wh // 2, max(0, wy - 12), -6):
+                    move(wx + ww // 2, y)
+                    time.sleep(0.002)
+                away = (wx + ww // 2, wy - 40) if wy >= 40 else (wx + ww + 40, max(0, wy - 12))
+                close_by(cycle, title, lambda: move(*away))
+        elif kind == "hold":
+            if (rect := hover_open(cycle, title, circle)) is not None:
+                wx, wy, ww, wh = rect
+                if wx - 8 <= circle[0] < wx + ww + 8 and wy - 30 <= circle[1] < wy + wh + 8:
+                    # The window stands over its own circle: no click reaches it.
+                    close_by(cycle, title, lambda: move(*park))
+                    continue
+                click(*circle)
+                time.sleep(0.05)
+                move(*park)
+                time.sleep(0.1)
+                if shown(title):
+                    close_by(cycle, title, lambda: click(*button(title, "done")))
+                else:
+                    fail(cycle, f"{title} did not stay open when held")
+        else:
+            start = TITLES.index(title)
+            def by_menu():
+                # The Settings menu of the menu bar, then the item's letter.
+                click(sx + 70, sy + 10)
+                time.sleep(0.15)
+                key(LETTERS[start])
+            if open_by(cycle, title, by_menu, "Settings menu"):
+                steps = rng.randint(1, 3)
+                current = start
+                for _ in range(steps):
+                    following = (current + 1) % len(TITLES)
+                    if not open_by(cycle, TITLES[following], lambda: click(*button(TITLES[current], "next")),
+                                   f"Next from {TITLES[current]}"):
+                        break
+                    current = following
+                else:
+                    close_by(cycle, TITLES[current], lambda: click(*button(TITLES[current], "done")))
+        if cycle % 1000 == 0:
+            rss_marks.append((cycle, rss_kib(pid)))
+            print(f"soak: {cycle} cycles, {len(failures)} failures, RSS {rss_marks[-1][1]} KiB,"
+                  f" {time.perf_counter() - started:.0f} s", flush=True)
+    move(*park)
+    time.sleep(0.5)
+    rss_end = rss_kib(pid)
+    windows.update(find_windows(set(TITLES)))
+    left = [t for t in TITLES if shown(t)]
+
+    print(f"cycles: {cycles} (seed {seed})")
+    print(f"failures: {len(failures)}")
+    for line in failures[:50]:
+        print(f"  {line}")
+    ms = lambda s: f"{s * 1000:.1f} ms"
+    print(f"open latency: median {ms(statistics.median(opens)) if opens else '-'},"
+          f" p99 {ms(percentile(opens, 0.99)) if opens else '-'} ({len(opens)} opens)")
+    print(f"close latency: median {ms(statistics.median(closes)) if closes else '-'},"
+          f" p99 {ms(percentile(closes, 0.99)) if closes else '-'} ({len(closes)} closes)")
+    print(f"RSS: start {rss_start} KiB, end {rss_end} KiB")
+    # Growth from the first thousand on: the first cycles build the windows.
+    if len(rss_marks) >= 2:
+        (c0, r0), (c1, r1) = rss_marks[0], rss_marks[-1]
+        print(f"growth: {(r1 - r0) * 1000 / (c1 - c0):.1f} KiB per 1,000 cycles (cycles {c0} to {c1})")
+    else:
+        print(f"growth: {(rss_end - rss_start) * 1000 / max(1, cycles):.1f} KiB per 1,000 cycles (whole run)")
+    print(f"windows left open: {len(left)} {left if left else ''}")
+    return 1 if failures or left else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
