@@ -52,16 +52,15 @@ QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(
 // nothing it says stays silent.
 class Told {
 public:
-    explicit Told(const TControl* control)
-        : m_info(control->Describe())
+    explicit Told(TAccessibleInfo info)
+        : m_info(std::move(info))
     {
     }
     // Sends the events for what changed since the last time. Our values are
     // words, not numbers: a tool reads them as the description, or, on a
     // status bar, as its text.
-    void Update(QAccessibleInterface* iface, const TControl* control)
+    void Update(QAccessibleInterface* iface, TAccessibleInfo now)
     {
-        TAccessibleInfo now = control->Describe();
         if (now.Name != m_info.Name) {
             QAccessibleEvent event(iface, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&event);
@@ -147,13 +146,13 @@ class GraphicAccessible final : public QAccessibleInterface, public QAccessibleA
 public:
     explicit GraphicAccessible(TControl* control)
         : m_control(control)
-        , m_told(control)
+        , m_told(control->Describe())
     {
         GraphicInterfaces().insert(control, this);
     }
     ~GraphicAccessible() override { GraphicInterfaces().remove(m_key); }
 
-    void Changed() { m_told.Update(this, m_control); }
+    void Changed();
 
     bool isValid() const override { return m_control && m_control->Parent(); }
     QObject* object() const override { return nullptr; }
@@ -162,14 +161,20 @@ public:
         TWinControl* parent = m_control ? m_control->Parent() : nullptr;
         return parent && parent->Handle() ? parent->Handle()->window()->windowHandle() : nullptr;
     }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* parent() const override
     {
         return m_control && m_control->Parent() ? InterfaceOf(m_control->Parent()) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override { return m_control ? m_control->AccessiblePartCount() : 0; }
+    int indexOfChild(const QAccessibleInterface* iface) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (child(i) == iface)
+                return i;
+        return -1;
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -248,6 +253,121 @@ private:
     Told m_told;
 };
 
+// --- A part of a windowless control ----------------------------------------
+
+GraphicAccessible* GraphicInterfaceFor(TControl* control);
+class PartAccessible;
+using PartKey = QPair<const TControl*, int>;
+QHash<PartKey, PartAccessible*>& PartInterfaces()
+{
+    static QHash<PartKey, PartAccessible*> map;
+    return map;
+}
+
+class PartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PartAccessible(TControl* control, int index)
+        : m_control(control)
+        , m_index(index)
+        , m_told(control->DescribePart(index))
+    {
+        PartInterfaces().insert(m_key, this);
+    }
+    ~PartAccessible() override { PartInterfaces().remove(m_key); }
+
+    void Changed()
+    {
+        if (isValid())
+            m_told.Update(this, m_control->DescribePart(m_index));
+    }
+
+    bool isValid() const override { return m_control && m_index < m_control->AccessiblePartCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_control ? GraphicInterfaceFor(m_control)->window() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return m_control ? GraphicInterfaceFor(m_control) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? ToQString(m_control->DescribePart(m_index).Name) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!isValid() || !m_control->Parent())
+            return {};
+        const TRect part = m_control->AccessiblePartRect(m_index);
+        const QRect whole = ScreenRect(m_control);
+        return ToDevice({ whole.left() + part.Left, whole.top() + part.Top, part.Right - part.Left, part.Bottom - part.Top },
+            m_control->Parent()->Handle());
+    }
+    QAccessible::Role role() const override { return isValid() ? RoleOf(m_control->DescribePart(m_index).Role) : QAccessible::NoRole; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        const TAccessibleInfo info = m_control->DescribePart(m_index);
+        state.invisible = !m_control->Showing();
+        state.disabled = !m_control->Enabled();
+        state.checkable = info.Role == arCheckBox;
+        state.checked = info.Checked;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return { role() == QAccessible::CheckBox ? toggleAction() : pressAction() };
+    }
+    void doAction(const QString& name) override
+    {
+        if (actionNames().contains(name) && isValid() && m_control->Enabled())
+            SafeInvoke([this] { m_control->AccessiblePressPart(m_index); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    TWeak<TControl> m_control;
+    int m_index;
+    PartKey m_key { m_control.Get(), m_index };
+    Told m_told;
+};
+
+PartAccessible* PartInterfaceFor(TControl* control, int index)
+{
+    if (PartAccessible* iface = PartInterfaces().value({ control, index }))
+        return iface;
+    auto* iface = new PartAccessible(control, index);
+    QAccessible::registerAccessibleInterface(iface);
+    return iface;
+}
+
+void GraphicAccessible::Changed()
+{
+    m_told.Update(this, m_control->Describe());
+    for (int i = 0; i < childCount(); ++i)
+        if (PartAccessible* part = PartInterfaces().value({ m_control.Get(), i }))
+            part->Changed();
+}
+
+QAccessibleInterface* GraphicAccessible::child(int index) const
+{
+    return m_control && index >= 0 && index < childCount() ? PartInterfaceFor(m_control, index) : nullptr;
+}
+
+QAccessibleInterface* GraphicAccessible::childAt(int x, int y) const
+{
+    for (int i = 0; i < childCount(); ++i)
+        if (QAccessibleInterface* part = child(i); part->rect().contains(x, y))
+            return part;
+    return nullptr;
+}
+
 GraphicAccessible* GraphicInterfaceFor(TControl* control)
 {
     if (GraphicAccessible* iface = GraphicInterfaces().value(control))
@@ -271,12 +391,12 @@ public:
     WindowedAccessible(QWidget* widget, TWinControl* control)
         : QAccessibleWidget(widget)
         , m_control(control)
-        , m_told(control)
+        , m_told(control->Describe())
     {
         WindowedInterfaces().insert(control, this);
     }
 
-    void Changed() { m_told.Update(this, m_control); }
+    void Changed() { m_told.Update(this, m_control->Describe()); }
 
     QAccessible::Role role() const override
     {
@@ -576,10 +696,12 @@ void NotifyAccessibleFocus(TControl* control)
 
 void AccessibleControlGone(TControl* control)
 {
-    if (!ItemInterfaces().isEmpty())
-        for (const ItemKey& key : ItemInterfaces().keys())
-            if (key.first == control)
-                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(ItemInterfaces().take(key)));
+    for (const ItemKey& key : ItemInterfaces().keys())
+        if (key.first == control)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(ItemInterfaces().take(key)));
+    for (const PartKey& key : PartInterfaces().keys())
+        if (key.first == control)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(PartInterfaces().take(key)));
     if (GraphicInterfaces().isEmpty())
         return;
     if (GraphicAccessible* iface = GraphicInterfaces().value(control)) {

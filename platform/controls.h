@@ -130,6 +130,13 @@ public:
     // What a screen reader's "press" does; a click unless the control says
     // otherwise.
     virtual void AccessiblePress() { Click(); }
+    // Parts that a screen reader reads as children of their own, each with
+    // its name, role and press (the switches of a bank); none by default.
+    virtual int AccessiblePartCount() const { return 0; }
+    virtual TAccessibleInfo DescribePart(int) const { return {}; }
+    // Where the part stands on the control.
+    virtual TRect AccessiblePartRect(int) const { return {}; }
+    virtual void AccessiblePressPart(int) { }
 
     // --- Keyboard ---
     // A windowless control sees the keys while it holds the focus

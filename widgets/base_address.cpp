@@ -214,6 +214,12 @@ TAccessibleInfo TBaseAddress::Describe() const
     return { arGraphic, name, m_baseAddressStr };
 }
 
+TAccessibleInfo TBaseAddress::DescribePart(int index) const
+{
+    const bool on = SwitchOn(index);
+    return { arCheckBox, "A" + std::to_string(SwitchLine(index)), on ? "on" : "off", on };
+}
+
 void TBaseAddress::DrawPicture(TCanvas& canvas, int w, int h)
 {
     canvas.Font.SetName("MS Sans Serif");

@@ -85,6 +85,11 @@ public:
     // "address switch, A9 on, A8 off, ...", from the highest line down; its
     // value is the address.
     TAccessibleInfo Describe() const override;
+    // Each switch is a check box, "A7", checked while on; a press flips it.
+    int AccessiblePartCount() const override { return SwitchCount(); }
+    TAccessibleInfo DescribePart(int index) const override;
+    TRect AccessiblePartRect(int index) const override { return SwitchRect(index); }
+    void AccessiblePressPart(int index) override { FlipSwitch(index); }
 
 protected:
     void DrawPicture(TCanvas& canvas, int w, int h) override;

@@ -218,6 +218,34 @@ TEST_F(Accessible, SwitchBankReadsItsSwitchesFromA9Down)
     EXPECT_EQ(bank->text(QAccessible::Value), "2F0");
 }
 
+TEST_F(Accessible, EachSwitchIsACheckBoxCheckedWhileOnThatAToggleFlips)
+{
+    TPopupForm* popup = Open("Base &Address", form->Base);
+    ASSERT_NE(popup, nullptr);
+    QAccessibleInterface* bank = Named(popup, "address switch, A9 off, A8 on, A7 on, A6 on, A5 on, A4 on");
+    ASSERT_EQ(bank->childCount(), 6);
+    std::vector<QString> names;
+    for (int i = 0; i < bank->childCount(); ++i) {
+        QAccessibleInterface* sw = bank->child(i);
+        names.push_back(sw->text(QAccessible::Name));
+        EXPECT_EQ(sw->role(), QAccessible::CheckBox);
+        EXPECT_TRUE(sw->state().checkable);
+        EXPECT_EQ(sw->state().checked, i != 0) << "200: all on but A9";
+        EXPECT_EQ(sw->parent(), bank);
+        EXPECT_EQ(bank->indexOfChild(sw), i);
+        // Each stands within the bank, and the bank finds it there.
+        EXPECT_TRUE(bank->rect().contains(sw->rect())) << i;
+        EXPECT_EQ(bank->childAt(sw->rect().center().x(), sw->rect().center().y()), sw);
+    }
+    EXPECT_EQ(names, (std::vector<QString> { "A9", "A8", "A7", "A6", "A5", "A4" }));
+
+    QAccessibleInterface* a7 = bank->child(2);
+    Press(a7);
+    EXPECT_FALSE(a7->state().checked);
+    EXPECT_EQ(a7->text(QAccessible::Name), "A7");
+    EXPECT_EQ(bank->text(QAccessible::Value), "280");
+}
+
 TEST_F(Accessible, CirclesSayWhatTheyMarkAndWhetherTheirWindowIsOpen)
 {
     QAccessibleInterface* window = InterfaceOf(form.get());
