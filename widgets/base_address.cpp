@@ -11,6 +11,9 @@ constexpr int kTopLine = 9;
 
 // The top edge of every switch slot, just below the "ON" marking.
 constexpr int kSlotTop = 13;
+// Where the "ON" marking starts on the body.
+constexpr int kOnLeft = 2;
+constexpr int kOnTop = 1;
 
 } // namespace
 
@@ -239,8 +242,11 @@ void TBaseAddress::DrawPicture(TCanvas& canvas, int w, int h)
     canvas.Brush.Color = clGreen;
     canvas.FillRect(Rect(0, ys, w, h));
 
+    // The glyphs' own margins shrink as the scale grows; a little room of
+    // our own keeps "ON" off the body's edge at every scale, still above
+    // the slots.
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(0, 0, "ON");
+    canvas.TextOut(kOnLeft, kOnTop, "ON");
 
     const int n = m_numSwitches;
     // Without switches there is nothing more to draw (and no gap to share).

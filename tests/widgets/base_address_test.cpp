@@ -458,4 +458,28 @@ TEST(BaseAddressSwitches, ArrowsFollowTheBankAsItFaces)
         }
 }
 
+// The upside-down "ON" keeps clear of the body's edges at the screen's
+// scales and the sheet's: two pixels from the side, one from the bottom.
+TEST(BaseAddressPicture, OnMarkingHasRoomAtEveryScale)
+{
+    for (double scale : { 1.0, 1.25, 1.5, 2.0, 4.0 }) {
+        SCOPED_TRACE(scale);
+        Host host;
+        auto* bank = host.Add<TBaseAddress>(0, 0);
+        MakeMainWindowBank(*bank);
+        const QImage image = host.Parent().PaintBuffer(host.Parent().ClientRect(), scale).copy();
+        // White ink in the corner below the slots, right of A5's switch.
+        int right = -1, bottom = -1;
+        for (int y = int(49 * scale); y < int(61 * scale); ++y)
+            for (int x = int(75 * scale); x < int(102 * scale); ++x)
+                if (image.pixel(x, y) == qRgb(255, 255, 255)) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "no ON";
+        EXPECT_GE(102 * scale - (right + 1), 2 * scale);
+        EXPECT_GE(61 * scale - (bottom + 1), 1 * scale);
+    }
+}
+
 } // namespace
