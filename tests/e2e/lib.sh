@@ -7,7 +7,7 @@
 # server takes no pointer moves before a window manager runs).
 start_program() {
     work="$(mktemp -d)"
-    trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+    trap finish EXIT
     "${WM:-openbox}" >/dev/null 2>&1 &
     sleep 0.5
     if [ -n "${POINTER_AT:-}" ]; then xdotool mousemove $POINTER_AT; fi
@@ -15,11 +15,42 @@ start_program() {
     app=$!
 }
 
+# In a sanitizer build, leaks are looked for when the program ends normally.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lsan.supp}"
+
+# Ends the program as its user does, by closing the main window, and fails
+# when it does not end by itself or ends with a failure (a sanitizer's report
+# among them), showing what it wrote.
+end_program() {
+    local status
+    if kill -0 "$app" 2>/dev/null; then
+        for id in $(xdotool search --name '^Setup$' 2>/dev/null); do wmctrl -i -c "$id" 2>/dev/null || true; done
+        for _ in $(seq 1 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$app" 2>/dev/null; then
+            kill "$app" 2>/dev/null || true
+            echo "FAIL: the program did not end when its main window was closed"
+            return 1
+        fi
+    fi
+    wait "$app" && return 0 || status=$?
+    echo "FAIL: the program ended with status $status:"
+    cat "$work/out.log"
+    return 1
+}
+
+# The test's end: the program ends normally, then the window manager goes.
+finish() {
+    local status=$?
+    end_program || status=1
+    kill $(jobs -p) 2>/dev/null || true
+    rm -rf "$work"
+    exit "$status"
+}
+
 # Ends the program and starts it again with the given arguments, under the
 # same window manager.
 restart_program() {
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
+    end_program || exit 1
     "$@" >"$work/out.log" 2>&1 &
     app=$!
 }
