@@ -635,6 +635,7 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
         Screen = new TScreen;
     InstallPlatformHooks();
     InstallModalStacking();
+    InstallMenuKeys();
 }
 
 TApplication::~TApplication()

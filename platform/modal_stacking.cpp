@@ -131,11 +131,4 @@ private:
 
 } // namespace
 
-void InstallModalStacking()
-{
-    static QPointer<ModalStacking> installed;
-    if (installed)
-        return;
-    installed = new ModalStacking(qApp);
-    qApp->installEventFilter(installed);
-}
+void InstallModalStacking() { InstallApplicationFilter<ModalStacking>(); }

@@ -4,8 +4,10 @@
 
 #include "platform/controls.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 // The window of a control that paints itself: it paints the control's back
@@ -53,6 +55,20 @@ void InstallPlatformHooks();
 // While a modal dialog or message box is shown, the stay-on-top windows stand
 // among the ordinary ones, below it (modal_stacking.cpp).
 void InstallModalStacking();
+// Alt with a letter never types: in a window without a menu bar it opens
+// the main window's menu of that letter (menu_keys.cpp).
+void InstallMenuKeys();
+
+// Installs one application-wide event filter of this kind, once.
+template <typename Filter>
+void InstallApplicationFilter()
+{
+    static QPointer<Filter> installed;
+    if (installed)
+        return;
+    installed = new Filter(qApp);
+    qApp->installEventFilter(installed);
+}
 
 // Top to bottom, then left to right.
 void SortInReadingOrder(std::vector<TControl*>& controls);

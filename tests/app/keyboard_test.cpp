@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 
@@ -348,4 +349,43 @@ TEST_F(Keyboard, SwitchBankIsSetWithArrowsAndSpace)
     EXPECT_EQ(form->BaseEdit->Text(), "2F8");
     EXPECT_EQ(bank->BaseAddressStr(), "2F0");
     CloseByDone(base);
+}
+
+// Alt with a letter is a menu key: in an option window it opens the main
+// window's menu of that letter, and no letter reaches the address box or the
+// IRQ list, whether a menu has that letter or not.
+TEST_F(Keyboard, AltLetterOpensTheMainMenuAndTypesNothing)
+{
+    TPopupForm* base = OpenBySettingsMenu(Qt::Key_A, form->Base);
+    TabTo(form->BaseEdit);
+    const std::string address = form->BaseEdit->Text();
+    Key(Qt::Key_S, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Alt+S in an option window opened no menu";
+    EXPECT_EQ(menu->title().toStdString(), "&Settings");
+    Key(Qt::Key_Escape);
+    Pump(5);
+    EXPECT_EQ(form->BaseEdit->Text(), address);
+
+    base->BringToFront();
+    Pump(5);
+    TabTo(form->BaseEdit);
+    Key(Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu has the letter Q";
+    EXPECT_EQ(form->BaseEdit->Text(), address);
+    CloseByDone(base);
+
+    TPopupForm* irq = OpenBySettingsMenu(Qt::Key_I, form->IRQA);
+    TabTo(form->IRQBox);
+    const std::string choice = form->IRQBox->Text();
+    for (Qt::Key letter : { Qt::Key_Q, Qt::Key_S }) {
+        irq->BringToFront();
+        Pump(5);
+        TabTo(form->IRQBox);
+        Key(letter, Qt::AltModifier);
+        if (QApplication::activePopupWidget())
+            Key(Qt::Key_Escape);
+        EXPECT_EQ(form->IRQBox->Text(), choice);
+    }
+    CloseByDone(irq);
 }

@@ -55,3 +55,13 @@ pass "Space closes the focused jumper"
 keys Tab Tab Tab Tab Tab Tab space
 wait_window "IRQ Level" gone || fail "Tab to Done and Space did not close the IRQ window"
 pass "Tab order runs through the window to Done"
+
+# Alt+S with the caret in the address box opens the main window's Settings
+# menu (its I opens IRQ Level), and types nothing into the box.
+keys alt+s a
+wait_window "Base Address" || fail "Alt+S, A did not open the Base Address window"
+keys Tab
+keys alt+s
+keys i
+wait_window "IRQ Level" || fail "Alt+S in the address box did not open the Settings menu"
+pass "Alt+S in an option window opens the main window's Settings menu"
