@@ -13,10 +13,12 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <utility>
 
 namespace {
@@ -171,6 +173,35 @@ void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper,
 
 // --- Printing ------------------------------------------------------------------
 
+namespace {
+
+// The print service's verdict on the job just handed over. The print engine
+// drops the result of its submission and reports success whatever happened,
+// so the service's own record of its last call is read back. Only when the
+// engine has the service library loaded already: then that call was the
+// submission, made on this thread during painter.end().
+std::string PrintServiceRefusal()
+{
+    void* library = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return {};
+    using LastError = int (*)();
+    using LastErrorString = const char* (*)();
+    const auto lastError = reinterpret_cast<LastError>(dlsym(library, "cupsLastError"));
+    const auto lastErrorString = reinterpret_cast<LastErrorString>(dlsym(library, "cupsLastErrorString"));
+    std::string reason;
+    // Codes up to 0xFF are successes, with or without remarks.
+    constexpr int kLastSuccess = 0xFF;
+    if (lastError && lastError() > kLastSuccess) {
+        const char* text = lastErrorString ? lastErrorString() : nullptr;
+        reason = text && *text ? text : "The print service refused the job.";
+    }
+    dlclose(library);
+    return reason;
+}
+
+} // namespace
+
 bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -179,29 +210,60 @@ bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDra
     printer.setPageOrientation(QPageLayout::Portrait);
     // The page is laid out with margins of its own, the same on paper as in a file.
     printer.setFullPage(true);
+    // As chosen, even when the printer does not take the name.
+    QString printerName;
+    std::string outputFileName;
     if (g_printAnswerer) {
-        TPrintRequest request { documentName, paper, {} };
+        TPrintRequest request { documentName, paper, QPrinterInfo::defaultPrinterName().toStdString(), {} };
         const TPrintDialogAnswerer answerer = g_printAnswerer;
         if (!answerer(request))
             return false;
-        printer.setPageSize(PageSizeOf(request.Paper));
-        if (!request.OutputFileName.empty()) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(request.OutputFileName));
+        paper = request.Paper;
+        printer.setPageSize(PageSizeOf(paper));
+        outputFileName = request.OutputFileName;
+        if (outputFileName.empty()) {
+            printerName = QString::fromStdString(request.PrinterName);
+            printer.setPrinterName(printerName);
         }
     } else {
         QPrintDialog dialog(&printer, QApplication::activeWindow());
         if (dialog.exec() != QDialog::Accepted)
             return false;
+        printerName = printer.printerName();
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            outputFileName = printer.outputFileName().toStdString();
+        paper = printer.pageLayout().pageSize().id() == QPageSize::Letter ? paLetter : paA4;
     }
+
+    if (!outputFileName.empty()) {
+        // Printing to a file is saving the page: written safely, with the
+        // system's reason when it fails.
+        try {
+            SavePage(outputFileName, ftPdf, paper, documentName, draw);
+        } catch (const std::exception& error) {
+            throw EPrintError(outputFileName, error.what());
+        }
+        return true;
+    }
+
+    // An empty or unknown printer takes the page without a word and prints nothing.
+    if (printerName.isEmpty())
+        throw EPrintError("", "No printer is chosen, or none is installed.");
+    const std::string name = printerName.toStdString();
+    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat || printer.printerName() != printerName
+        || !QPrinterInfo::availablePrinterNames().contains(printerName))
+        throw EPrintError(name, "The printer is not installed.");
+
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception("The printer could not start printing.");
+        throw EPrintError(name, "The printer could not start printing.");
     const double scale = printer.resolution() / double(TPageCanvas::Resolution);
     painter.scale(scale, scale);
     PaintPage(painter, printer.pageLayout().fullRectPixels(TPageCanvas::Resolution).size(), draw);
     if (!painter.end())
-        throw Exception("The printer could not finish printing.");
+        throw EPrintError(name, "The printer could not finish printing.");
+    if (const std::string refusal = PrintServiceRefusal(); !refusal.empty())
+        throw EPrintError(name, refusal);
     return true;
 }
 

@@ -63,12 +63,28 @@ void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper,
 struct TPrintRequest {
     std::string DocumentName;
     TPaperSize Paper { paA4 };
-    // When not empty, the printer writes a PDF file of this name instead.
+    // The printer chosen; starts as the system's default printer.
+    std::string PrinterName;
+    // When not empty, the page goes to a PDF file of this name instead.
     std::string OutputFileName;
 };
 
+// A print that did not happen: the printer refused the job, the print
+// service could not be reached, or the page could not be started or ended.
+class EPrintError : public Exception {
+public:
+    EPrintError(const std::string& printer, const std::string& reason)
+        : Exception(reason)
+        , Printer(printer)
+    {
+    }
+    // The printer's name, or the file's name when printing to a file.
+    std::string Printer;
+};
+
 // Shows the standard print dialog and prints the page on the printer chosen
-// there. Returns false when the user cancels.
+// there. Returns false when the user cancels; raises EPrintError when the
+// page was not printed.
 bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw);
 
 // Replaces the person who answers the print dialog: the answerer may change

@@ -196,6 +196,7 @@ void DrawSheet(TPageCanvas& canvas, const TSheet& sheet)
 // --- Commands --------------------------------------------------------------------
 
 const char* const kSheetNotSaved = "The settings sheet could not be saved as";
+const char* const kSheetNotPrinted = "The settings sheet could not be printed on";
 
 void WriteSheetFile(const TSheet& sheet, const std::string& fileName, TPaperSize paper)
 {
@@ -219,5 +220,10 @@ void SaveSheet(const TSheet& sheet, const std::string& cardName)
 
 void PrintSheet(const TSheet& sheet)
 {
-    PrintPage(sheet.Title, LocalePaperSize(), [&sheet](TPageCanvas& canvas) { DrawSheet(canvas, sheet); });
+    try {
+        PrintPage(sheet.Title, LocalePaperSize(), [&sheet](TPageCanvas& canvas) { DrawSheet(canvas, sheet); });
+    } catch (const EPrintError& error) {
+        const std::string printer = error.Printer.empty() ? "(no printer)" : error.Printer;
+        MessageBox(std::string(kSheetNotPrinted) + "\n" + printer + "\n\n" + error.what(), "Error", MB_OK | MB_ICONERROR);
+    }
 }

@@ -69,6 +69,9 @@ void DrawSheet(TPageCanvas& canvas, const TSheet& sheet);
 // The start of the message that tells of a sheet that could not be saved;
 // the file's name and the reason follow.
 extern const char* const kSheetNotSaved;
+// The same for a sheet that could not be printed; the printer's name and the
+// reason follow.
+extern const char* const kSheetNotPrinted;
 // Writes the sheet to the file, as PNG when the name ends in ".png" and
 // else as PDF. Raises Exception with the reason on failure; a failed write
 // leaves no file behind.
@@ -76,5 +79,6 @@ void WriteSheetFile(const TSheet& sheet, const std::string& fileName, TPaperSize
 // Asks for a file in the save dialog (PDF, or PNG) and writes the sheet
 // there. A failure is shown in an error box that names the file and the reason.
 void SaveSheet(const TSheet& sheet, const std::string& cardName);
-// Prints the sheet on the printer chosen in the print dialog.
+// Prints the sheet on the printer chosen in the print dialog. A print that
+// fails is shown in an error box that names the printer and the reason.
 void PrintSheet(const TSheet& sheet);

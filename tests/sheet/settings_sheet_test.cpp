@@ -405,8 +405,41 @@ TEST_F(SettingsSheet, PrintsThroughThePrintDialog)
         request.OutputFileName = output.toStdString();
         return true;
     });
+    CollectMessageBoxes();
     form->PrintSettingsSheet1->Click();
     EXPECT_EQ(Head(output, 5), "%PDF-");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Every print that does not happen says so, naming the printer and the reason.
+TEST_F(SettingsSheet, FailedPrintShowsPrinterAndReason)
+{
+    const std::string unwritable = folder.filePath("missing/printed.pdf").toStdString();
+    const struct {
+        std::string printer, file, shownPrinter, reason;
+    } cases[] = {
+        { "No Such Printer", "", "No Such Printer", "not installed" },
+        { "", "", "(no printer)", "No printer" },
+        { "", unwritable, unwritable, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer + c.file);
+        SetPrintDialogAnswerer([&](TPrintRequest& request) {
+            request.PrinterName = c.printer;
+            request.OutputFileName = c.file;
+            return true;
+        });
+        boxes.clear();
+        CollectMessageBoxes();
+        form->PrintSettingsSheet1->Click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text.rfind(kSheetNotPrinted, 0), 0u) << boxes[0].Text;
+        EXPECT_NE(boxes[0].Text.find("\n" + c.shownPrinter + "\n\n"), std::string::npos) << boxes[0].Text;
+        EXPECT_NE(boxes[0].Text.find(c.reason), std::string::npos) << boxes[0].Text;
+        EXPECT_GT(boxes[0].Text.size(), std::string(kSheetNotPrinted).size() + c.shownPrinter.size() + 4)
+            << "a reason follows";
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace
