@@ -51,6 +51,9 @@ x11.XStringToKeysym.restype = ctypes.c_ulong
 x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XQueryPointer.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
+                              ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                              ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_uint)]
 xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -108,6 +111,30 @@ def attributes(window):
 
 def viewable(windows):
     return any((a := attributes(w)) is not None and a.map_state == 2 for w in windows)
+
+
+def under_pointer():
+    """The pointer's place and the names on the way down to the window under it."""
+    window, names = root, []
+    rx, ry, wx, wy = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+    mask = ctypes.c_uint()
+    for _ in range(8):
+        root_ret, child = Window(), Window()
+        if not x11.XQueryPointer(display, window, ctypes.byref(root_ret), ctypes.byref(child), ctypes.byref(rx),
+                                 ctypes.byref(ry), ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask)):
+            break
+        if not child.value:
+            break
+        window = child.value
+        if (name := name_of(window)) is not None:
+            names.append(name)
+    return (rx.value, ry.value), names, window
+
+
+def popup_menus():
+    """Mapped override-redirect windows at the top level: open menus."""
+    return [w for w in children(root)
+            if (a := attributes(w)) is not None and a.map_state == 2 and a.override_redirect]
 
 
 def client_rect(window):
@@ -213,12 +240,34 @@ def main():
 
     click(*button("Base Address", "done"))
     wait_for(lambda: not shown("Base Address"))
-    opens, closes, failures = [], [], []
+    opens, closes, failures, unsteady = [], [], [], []
     rss_start = rss_kib(pid)
     rss_marks = []
 
+    def state():
+        """What the failure looked like: the pointer, what lies under it, the option windows shown."""
+        place, names, _ = under_pointer()
+        windows.update(find_windows(set(TITLES)))
+        open_now = [f"{t}@{shown_rect(t)}" for t in TITLES if shown(t)]
+        return f"pointer {place} over {names or ['root']}; open {open_now or 'none'}"
+
+    def history(title, span=0.5):
+        """How the window's map state and place went on after a surprise."""
+        if not os.environ.get("SOAK_LOG"):
+            return ""
+        seen, start = [], time.perf_counter()
+        while time.perf_counter() - start < span:
+            x11.XSync(display, 0)
+            now = (shown(title), shown_rect(title))
+            if not seen or seen[-1][1] != now:
+                seen.append((round((time.perf_counter() - start) * 1000), now))
+            time.sleep(0.001)
+        return f" [then: {seen}]"
+
     def fail(cycle, what):
         failures.append(f"cycle {cycle} ({kind}, after {previous}): {what}")
+        if os.environ.get("SOAK_LOG"):
+            print(f"FAIL {failures[-1]} | {state()}", flush=True)
         if os.environ.get("SOAK_SHOTS"):
             subprocess.run(["import", "-window", "root", f"{os.environ['SOAK_SHOTS']}/fail{cycle}.png"], check=False)
         # Put things back for the next cycle.
@@ -251,9 +300,25 @@ def main():
         """The client rectangle of the window a hover opened, or None."""
         if not open_by(cycle, title, lambda: move(*circle)):
             return None
-        rect = shown_rect(title)
+        # The window manager may frame a window again, or place it, just
+        # after it is mapped: follow the window where it settles, and count
+        # such a blink or jump apart from failures.
+        first = shown_rect(title)
+        rect, since = first, time.perf_counter()
+        while time.perf_counter() - since < 0.3:
+            time.sleep(0.03)
+            x11.XSync(display, 0)
+            now = shown_rect(title)
+            if now == rect and now is not None:
+                break
+            rect = now
         if rect is None:
-            fail(cycle, f"{title} closed by itself")
+            fail(cycle, f"{title} closed by itself" + history(title))
+            return None
+        if first != rect:
+            unsteady.append(f"cycle {cycle} ({kind}, after {previous}): {title} mapped at {first}, settled at {rect}")
+            if os.environ.get("SOAK_LOG"):
+                print(f"UNSTEADY {unsteady[-1]}", flush=True)
         return rect
 
     started = time.perf_counter()
@@ -299,8 +364,18 @@ def main():
             start = TITLES.index(title)
             def by_menu():
                 # The Settings menu of the menu bar, then the item's letter.
+                move(sx + 70, sy + 10)
+                x11.XSync(display, 0)
+                place, names, _ = under_pointer()
+                if os.environ.get("SOAK_LOG") and (not names or names[-1] != "Setup"):
+                    print(f"MENU cycle {cycle}: menu point {place} lies under {names}", flush=True)
                 click(sx + 70, sy + 10)
-                time.sleep(0.15)
+                if wait_for(lambda: popup_menus(), 1) is None:
+                    # Typing now would reach whatever has the focus: say why.
+                    print(f"soak: cycle {cycle}: the Settings menu did not open; the click fell on {names}",
+                          flush=True)
+                    return
+                time.sleep(0.05)
                 key(LETTERS[start])
             if open_by(cycle, title, by_menu, "Settings menu"):
                 steps = rng.randint(1, 3)
@@ -326,6 +401,9 @@ def main():
     print(f"cycles: {cycles} (seed {seed})")
     print(f"failures: {len(failures)}")
     for line in failures[:50]:
+        print(f"  {line}")
+    print(f"unsteady windows (mapped, then gone or moved before they settled): {len(unsteady)}")
+    for line in unsteady[:20]:
         print(f"  {line}")
     ms = lambda s: f"{s * 1000:.1f} ms"
     print(f"open latency: median {ms(statistics.median(opens)) if opens else '-'},"

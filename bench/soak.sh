@@ -3,7 +3,9 @@
 # Done, tour by the Settings menu and Next) on a virtual X server under
 # openbox (WM names another window manager). Prints failures, open and close
 # latency (median, p99), RSS at start and end, growth per 1,000 cycles and the
-# option windows left open. Not part of the test command; takes a while.
+# option windows left open, and apart from failures the windows that blinked or
+# jumped before they settled. SOAK_LOG=1 says on each failure what lay under
+# the pointer and which windows were open. Not part of the test command; takes a while.
 #   bench/soak.sh path/to/dpx508-settings [cycles]
 set -euo pipefail
 program="$1"
