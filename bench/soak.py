@@ -137,6 +137,18 @@ def popup_menus():
             if (a := attributes(w)) is not None and a.map_state == 2 and a.override_redirect]
 
 
+def parent_of(window):
+    parent, root_ret = Window(), Window()
+    kids = ctypes.POINTER(Window)()
+    count = ctypes.c_uint()
+    if not x11.XQueryTree(display, window, ctypes.byref(root_ret), ctypes.byref(parent), ctypes.byref(kids),
+                          ctypes.byref(count)):
+        return None
+    if kids:
+        x11.XFree(kids)
+    return parent.value
+
+
 def client_rect(window):
     attrs = attributes(window)
     x, y, child = ctypes.c_int(), ctypes.c_int(), Window()
@@ -258,7 +270,8 @@ def main():
         seen, start = [], time.perf_counter()
         while time.perf_counter() - start < span:
             x11.XSync(display, 0)
-            now = (shown(title), shown_rect(title))
+            # The parent tells a window framed again by the window manager.
+            now = (shown(title), shown_rect(title), [hex(parent_of(w) or 0) for w in option_windows(title)])
             if not seen or seen[-1][1] != now:
                 seen.append((round((time.perf_counter() - start) * 1000), now))
             time.sleep(0.001)
@@ -304,6 +317,7 @@ def main():
         # after it is mapped: follow the window where it settles, and count
         # such a blink or jump apart from failures.
         first = shown_rect(title)
+        frames = [parent_of(w) for w in option_windows(title)]
         rect, since = first, time.perf_counter()
         while time.perf_counter() - since < 0.3:
             time.sleep(0.03)
@@ -316,7 +330,9 @@ def main():
             fail(cycle, f"{title} closed by itself" + history(title))
             return None
         if first != rect:
-            unsteady.append(f"cycle {cycle} ({kind}, after {previous}): {title} mapped at {first}, settled at {rect}")
+            reframed = frames != [parent_of(w) for w in option_windows(title)]
+            unsteady.append(f"cycle {cycle} ({kind}, after {previous}): {title} mapped at {first}, settled at {rect}"
+                            + (", in a new frame" if reframed else ", in the same frame"))
             if os.environ.get("SOAK_LOG"):
                 print(f"UNSTEADY {unsteady[-1]}", flush=True)
         return rect
