@@ -68,17 +68,26 @@ ignore_errors = ErrorHandler(lambda _display, _event: 0)
 x11.XSetErrorHandler(ignore_errors)
 
 
-def children(window):
+def query_tree(window):
+    """The window's parent and children, or (None, [])."""
     parent, root_ret = Window(), Window()
     kids = ctypes.POINTER(Window)()
     count = ctypes.c_uint()
     if not x11.XQueryTree(display, window, ctypes.byref(root_ret), ctypes.byref(parent), ctypes.byref(kids),
                           ctypes.byref(count)):
-        return []
+        return None, []
     result = [kids[i] for i in range(count.value)]
     if kids:
         x11.XFree(kids)
-    return result
+    return parent.value, result
+
+
+def children(window):
+    return query_tree(window)[1]
+
+
+def parent_of(window):
+    return query_tree(window)[0]
 
 
 def name_of(window):
@@ -135,18 +144,6 @@ def popup_menus():
     """Mapped override-redirect windows at the top level: open menus."""
     return [w for w in children(root)
             if (a := attributes(w)) is not None and a.map_state == 2 and a.override_redirect]
-
-
-def parent_of(window):
-    parent, root_ret = Window(), Window()
-    kids = ctypes.POINTER(Window)()
-    count = ctypes.c_uint()
-    if not x11.XQueryTree(display, window, ctypes.byref(root_ret), ctypes.byref(parent), ctypes.byref(kids),
-                          ctypes.byref(count)):
-        return None
-    if kids:
-        x11.XFree(kids)
-    return parent.value
 
 
 def client_rect(window):
