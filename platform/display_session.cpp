@@ -45,6 +45,8 @@ TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env)
         }
         return choice;
     }
-    choice.Error = "Settings needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set.";
+    choice.Error = "Settings needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set. "
+                   "Without one it still gives switch settings, settings sheets and the conflict check "
+                   "from the command line: see dpx508-settings --help.";
     return choice;
 }
