@@ -3,8 +3,12 @@
 // they ask the controls (Describe). Windowless controls have no widget of
 // their own, so the window they are drawn on lists them as its children.
 //
+// Every position goes to a tool in the screen's own pixels, ours and the
+// toolkit's stock widgets' alike.
+//
 // Nothing here runs until an assistive tool asks: the factory only answers
-// queries, and change notices return at once until a tool has asked.
+// queries, which the toolkit makes once a tool has turned accessibility on,
+// and change notices return at once until a tool has asked.
 
 #include "platform/controls.h"
 #include "platform/forms.h"
@@ -14,6 +18,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QScreen>
@@ -21,6 +26,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,10 +95,9 @@ private:
 
 // Positions go to tools in the screen's own pixels, which the toolkit's
 // coordinates are not at a scale other than 1. Each screen keeps its origin.
-QRect ToDevice(const QRect& r, const QWidget* widget)
+QRect ToDevice(const QRect& r, const QScreen* screen)
 {
-    const QScreen* screen = widget ? widget->screen() : nullptr;
-    if (!screen || screen->devicePixelRatio() == 1.0)
+    if (!screen || screen->devicePixelRatio() == 1.0 || r.isNull())
         return r;
     const double ratio = screen->devicePixelRatio();
     const QPoint origin = screen->geometry().topLeft();
@@ -100,14 +105,118 @@ QRect ToDevice(const QRect& r, const QWidget* widget)
     return { topLeft.toPoint(), (QSizeF(r.size()) * ratio).toSize() };
 }
 
-QPoint FromDevice(int x, int y, const QWidget* widget)
+QPoint FromDevice(const QPoint& p, const QScreen* screen)
 {
-    const QScreen* screen = widget ? widget->screen() : nullptr;
     if (!screen || screen->devicePixelRatio() == 1.0)
-        return { x, y };
+        return p;
     const QPoint origin = screen->geometry().topLeft();
-    return (QPointF(QPoint(x, y) - origin) / screen->devicePixelRatio()).toPoint() + origin;
+    return (QPointF(p - origin) / screen->devicePixelRatio()).toPoint() + origin;
 }
+
+const QScreen* ScreenOf(const QWidget* widget) { return widget ? widget->screen() : nullptr; }
+
+const QScreen* ScreenOf(const QWindow* window)
+{
+    return window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// Marks the interfaces that give screen pixels themselves.
+class OwnInterface {
+public:
+    virtual ~OwnInterface() = default;
+};
+
+// Interfaces made when a tool first asks, one per control, part or item
+// (index -1 stands for the control itself), each registered with the
+// toolkit's cache. The cache deletes what is left when the program ends, so
+// the lists outlive it.
+using ControlKey = QPair<const TControl*, int>;
+
+template <typename Interface>
+QHash<ControlKey, Interface*>& Made()
+{
+    static auto* made = new QHash<ControlKey, Interface*>;
+    return *made;
+}
+
+template <typename Interface>
+class KeptFor {
+protected:
+    KeptFor(const TControl* control, int index)
+        : m_key(control, index)
+    {
+        Made<Interface>().insert(m_key, static_cast<Interface*>(this));
+    }
+    ~KeptFor() { Made<Interface>().remove(m_key); }
+
+private:
+    ControlKey m_key;
+};
+
+template <typename Interface, typename Control>
+Interface* MadeFor(Control* control, int index = -1)
+{
+    if (Interface* iface = Made<Interface>().value({ control, index }))
+        return iface;
+    auto* iface = new Interface(control, index);
+    QAccessible::registerAccessibleInterface(iface);
+    return iface;
+}
+
+template <typename Interface>
+void DeleteMadeFor(const TControl* control)
+{
+    for (const ControlKey& key : Made<Interface>().keys())
+        if (key.first == control)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Made<Interface>().take(key)));
+}
+
+// Something without a widget of its own: a windowless control, a part of one,
+// a list's item. Its one action is its press, which a check box calls toggle.
+class WindowlessAccessible : public QAccessibleInterface, public QAccessibleActionInterface, public OwnInterface {
+public:
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface* iface) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (child(i) == iface)
+                return i;
+        return -1;
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface && !actionNames().isEmpty())
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        switch (role()) {
+        case QAccessible::CheckBox:
+            return { toggleAction() };
+        case QAccessible::Button:
+        case QAccessible::ListItem:
+            return { pressAction() };
+        default:
+            return {};
+        }
+    }
+    void doAction(const QString& name) override
+    {
+        if (actionNames().contains(name) && isValid() && Enabled())
+            SafeInvoke([this] { Press(); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    virtual bool Enabled() const = 0;
+    virtual void Press() = 0;
+};
 
 QAccessibleInterface* InterfaceOf(TControl* control);
 
@@ -135,27 +244,20 @@ QRect ScreenRect(const TControl* control)
 
 // --- A windowless control ---------------------------------------------------
 
-class GraphicAccessible;
-QHash<const TControl*, GraphicAccessible*>& GraphicInterfaces()
-{
-    static QHash<const TControl*, GraphicAccessible*> map;
-    return map;
-}
+class PartAccessible;
 
-class GraphicAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class GraphicAccessible final : public WindowlessAccessible, public KeptFor<GraphicAccessible> {
 public:
-    explicit GraphicAccessible(TControl* control)
-        : m_control(control)
+    GraphicAccessible(TControl* control, int)
+        : KeptFor(control, -1)
+        , m_control(control)
         , m_told(control->Describe())
     {
-        GraphicInterfaces().insert(control, this);
     }
-    ~GraphicAccessible() override { GraphicInterfaces().remove(m_key); }
 
     void Changed();
 
     bool isValid() const override { return m_control && m_control->Parent(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override
     {
         TWinControl* parent = m_control ? m_control->Parent() : nullptr;
@@ -168,13 +270,6 @@ public:
     }
     QAccessibleInterface* child(int index) const override;
     int childCount() const override { return m_control ? m_control->AccessiblePartCount() : 0; }
-    int indexOfChild(const QAccessibleInterface* iface) const override
-    {
-        for (int i = 0; i < childCount(); ++i)
-            if (child(i) == iface)
-                return i;
-        return -1;
-    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -194,10 +289,9 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
-        return m_control && m_control->Parent() ? ToDevice(ScreenRect(m_control), m_control->Parent()->Handle()) : QRect();
+        return isValid() ? ToDevice(ScreenRect(m_control), ScreenOf(m_control->Parent()->Handle())) : QRect();
     }
     QAccessible::Role role() const override
     {
@@ -222,58 +316,26 @@ public:
         return state;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ActionInterface && !actionNames().isEmpty())
-            return static_cast<QAccessibleActionInterface*>(this);
-        return nullptr;
-    }
-    // A check box toggles, a button is pressed; both by their press.
-    QStringList actionNames() const override
-    {
-        switch (role()) {
-        case QAccessible::Button:
-            return { pressAction() };
-        case QAccessible::CheckBox:
-            return { toggleAction() };
-        default:
-            return {};
-        }
-    }
-    void doAction(const QString& name) override
-    {
-        if (actionNames().contains(name) && m_control && m_control->Enabled())
-            SafeInvoke([this] { m_control->AccessiblePress(); });
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+protected:
+    bool Enabled() const override { return m_control->Enabled(); }
+    void Press() override { m_control->AccessiblePress(); }
 
 private:
     TWeak<TControl> m_control;
-    const TControl* m_key { m_control.Get() };
     Told m_told;
 };
 
 // --- A part of a windowless control ----------------------------------------
 
-GraphicAccessible* GraphicInterfaceFor(TControl* control);
-class PartAccessible;
-using PartKey = QPair<const TControl*, int>;
-QHash<PartKey, PartAccessible*>& PartInterfaces()
-{
-    static QHash<PartKey, PartAccessible*> map;
-    return map;
-}
-
-class PartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class PartAccessible final : public WindowlessAccessible, public KeptFor<PartAccessible> {
 public:
     PartAccessible(TControl* control, int index)
-        : m_control(control)
+        : KeptFor(control, index)
+        , m_control(control)
         , m_index(index)
         , m_told(control->DescribePart(index))
     {
-        PartInterfaces().insert(m_key, this);
     }
-    ~PartAccessible() override { PartInterfaces().remove(m_key); }
 
     void Changed()
     {
@@ -282,18 +344,12 @@ public:
     }
 
     bool isValid() const override { return m_control && m_index < m_control->AccessiblePartCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_control ? GraphicInterfaceFor(m_control)->window() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return m_control ? GraphicInterfaceFor(m_control) : nullptr; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QWindow* window() const override { return m_control ? MadeFor<GraphicAccessible>(m_control.Get())->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return m_control ? MadeFor<GraphicAccessible>(m_control.Get()) : nullptr; }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name && isValid() ? ToQString(m_control->DescribePart(m_index).Name) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
         if (!isValid() || !m_control->Parent())
@@ -301,7 +357,7 @@ public:
         const TRect part = m_control->AccessiblePartRect(m_index);
         const QRect whole = ScreenRect(m_control);
         return ToDevice({ whole.left() + part.Left, whole.top() + part.Top, part.Right - part.Left, part.Bottom - part.Top },
-            m_control->Parent()->Handle());
+            ScreenOf(m_control->Parent()->Handle()));
     }
     QAccessible::Role role() const override { return isValid() ? RoleOf(m_control->DescribePart(m_index).Role) : QAccessible::NoRole; }
     QAccessible::State state() const override
@@ -316,48 +372,28 @@ public:
         state.checked = info.Checked;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-    QStringList actionNames() const override
-    {
-        return { role() == QAccessible::CheckBox ? toggleAction() : pressAction() };
-    }
-    void doAction(const QString& name) override
-    {
-        if (actionNames().contains(name) && isValid() && m_control->Enabled())
-            SafeInvoke([this] { m_control->AccessiblePressPart(m_index); });
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    bool Enabled() const override { return m_control->Enabled(); }
+    void Press() override { m_control->AccessiblePressPart(m_index); }
 
 private:
     TWeak<TControl> m_control;
     int m_index;
-    PartKey m_key { m_control.Get(), m_index };
     Told m_told;
 };
-
-PartAccessible* PartInterfaceFor(TControl* control, int index)
-{
-    if (PartAccessible* iface = PartInterfaces().value({ control, index }))
-        return iface;
-    auto* iface = new PartAccessible(control, index);
-    QAccessible::registerAccessibleInterface(iface);
-    return iface;
-}
 
 void GraphicAccessible::Changed()
 {
     m_told.Update(this, m_control->Describe());
     for (int i = 0; i < childCount(); ++i)
-        if (PartAccessible* part = PartInterfaces().value({ m_control.Get(), i }))
+        if (PartAccessible* part = Made<PartAccessible>().value({ m_control.Get(), i }))
             part->Changed();
 }
 
 QAccessibleInterface* GraphicAccessible::child(int index) const
 {
-    return m_control && index >= 0 && index < childCount() ? PartInterfaceFor(m_control, index) : nullptr;
+    return m_control && index >= 0 && index < childCount() ? MadeFor<PartAccessible>(m_control.Get(), index) : nullptr;
 }
 
 QAccessibleInterface* GraphicAccessible::childAt(int x, int y) const
@@ -368,32 +404,19 @@ QAccessibleInterface* GraphicAccessible::childAt(int x, int y) const
     return nullptr;
 }
 
-GraphicAccessible* GraphicInterfaceFor(TControl* control)
-{
-    if (GraphicAccessible* iface = GraphicInterfaces().value(control))
-        return iface;
-    auto* iface = new GraphicAccessible(control);
-    QAccessible::registerAccessibleInterface(iface);
-    return iface;
-}
-
 // --- A window we paint ourselves --------------------------------------------
 
-class WindowedAccessible;
-QHash<const TControl*, WindowedAccessible*>& WindowedInterfaces()
-{
-    static QHash<const TControl*, WindowedAccessible*> map;
-    return map;
-}
-
-class WindowedAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+class WindowedAccessible final : public QAccessibleWidget,
+                                  public QAccessibleTextInterface,
+                                  public OwnInterface,
+                                  public KeptFor<WindowedAccessible> {
 public:
     WindowedAccessible(QWidget* widget, TWinControl* control)
         : QAccessibleWidget(widget)
+        , KeptFor(control, -1)
         , m_control(control)
         , m_told(control->Describe())
     {
-        WindowedInterfaces().insert(control, this);
     }
 
     void Changed() { m_told.Update(this, m_control->Describe()); }
@@ -414,7 +437,7 @@ public:
             return ToQString(m_control->Describe().Value);
         return QAccessibleWidget::text(t);
     }
-    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), widget()); }
+    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), ScreenOf(widget())); }
     // A status bar's message is its text too, which tools read and follow.
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -462,7 +485,7 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        const QPoint p = FromDevice(x, y, widget());
+        const QPoint p = FromDevice({ x, y }, ScreenOf(widget()));
         auto children = Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (ScreenRect(*it).contains(p))
@@ -477,9 +500,6 @@ public:
         return QAccessibleWidget::focusChild();
     }
 
-protected:
-    ~WindowedAccessible() override { WindowedInterfaces().remove(m_key); }
-
 private:
     std::vector<TControl*> Children() const
     {
@@ -488,7 +508,6 @@ private:
     QString Message() const { return m_control ? ToQString(m_control->Describe().Value) : QString(); }
 
     TWeak<TWinControl> m_control;
-    const TControl* m_key { m_control.Get() };
     Told m_told;
 };
 
@@ -498,40 +517,25 @@ private:
 // that do not choose. Ours is named by its window's label, its value is the
 // chosen item, and each item, pressed, chooses itself as the user does.
 
-class ListItemAccessible;
-using ItemKey = QPair<const TControl*, int>;
-QHash<ItemKey, ListItemAccessible*>& ItemInterfaces()
-{
-    static QHash<ItemKey, ListItemAccessible*> map;
-    return map;
-}
-
-class ListItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class ListItemAccessible final : public WindowlessAccessible, public KeptFor<ListItemAccessible> {
 public:
     ListItemAccessible(TComboBox* list, int index)
-        : m_list(list)
+        : KeptFor(list, index)
+        , m_list(list)
         , m_index(index)
     {
-        ItemInterfaces().insert(m_key, this);
     }
-    ~ListItemAccessible() override { ItemInterfaces().remove(m_key); }
 
     bool isValid() const override { return m_list && m_index < m_list->Items().Count(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_list ? m_list->Handle()->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override
     {
         return m_list ? QAccessible::queryAccessibleInterface(m_list->Handle()) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name && isValid() ? ToQString(m_list->Items()[m_index]) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override { }
     // The items lie in the closed drop-down.
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
@@ -544,34 +548,17 @@ public:
         state.disabled = m_list && !m_list->Enabled();
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-    QStringList actionNames() const override { return { pressAction() }; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction() && isValid() && m_list->Enabled())
-            SafeInvoke([this] { m_list->Choose(m_index); });
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    bool Enabled() const override { return m_list->Enabled(); }
+    void Press() override { m_list->Choose(m_index); }
 
 private:
     TWeak<TComboBox> m_list;
     int m_index;
-    ItemKey m_key { m_list.Get(), m_index };
 };
 
-QAccessibleInterface* ItemInterfaceFor(TComboBox* list, int index)
-{
-    if (ListItemAccessible* iface = ItemInterfaces().value({ list, index }))
-        return iface;
-    auto* iface = new ListItemAccessible(list, index);
-    QAccessible::registerAccessibleInterface(iface);
-    return iface;
-}
-
-class ListAccessible final : public QAccessibleWidget {
+class ListAccessible final : public QAccessibleWidget, public OwnInterface {
 public:
     ListAccessible(QComboBox* box, TComboBox* list)
         : QAccessibleWidget(box, QAccessible::ComboBox)
@@ -590,7 +577,7 @@ public:
             return QAccessibleWidget::text(t);
         }
     }
-    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), widget()); }
+    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), ScreenOf(widget())); }
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
@@ -605,7 +592,7 @@ public:
         if (index < 0 || index >= childCount())
             return nullptr;
         if (index < ItemCount())
-            return ItemInterfaceFor(m_list, index);
+            return MadeFor<ListItemAccessible>(m_list.Get(), index);
         return QAccessible::queryAccessibleInterface(Box()->lineEdit());
     }
     int indexOfChild(const QAccessibleInterface* iface) const override
@@ -624,13 +611,13 @@ private:
 };
 
 // A window of ours, where tools find it on the screen.
-class FormAccessible final : public QAccessibleWidget {
+class FormAccessible final : public QAccessibleWidget, public OwnInterface {
 public:
     explicit FormAccessible(QWidget* window)
         : QAccessibleWidget(window, QAccessible::Window)
     {
     }
-    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), widget()); }
+    QRect rect() const override { return ToDevice(QAccessibleWidget::rect(), ScreenOf(widget())); }
 };
 
 QAccessibleInterface* InterfaceOf(TControl* control)
@@ -640,29 +627,250 @@ QAccessibleInterface* InterfaceOf(TControl* control)
         QWidget* widget = win->ClientHandle();
         return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
     }
-    return GraphicInterfaceFor(control);
+    return MadeFor<GraphicAccessible>(control);
 }
 
-QAccessibleInterface* Factory(const QString& className, QObject* object)
+// --- A widget of the toolkit's own ------------------------------------------
+
+// The toolkit's interfaces for its stock widgets (edit boxes, buttons, the
+// memo, menus, the dialogs' parts) give positions in its own pixels. Each gets
+// a stand-in that forwards everything else. The stand-in takes the widget's
+// (or menu action's) place in the toolkit's cache, so every query and event
+// for it reaches the stand-in, which the toolkit deletes when the widget goes;
+// the stand-in then deletes the interface it stands in for. Parts without an
+// object of their own (a list's cells) stay their owner's, which deletes them
+// when it likes: the stand-in holds them by id only and checks each time.
+
+class StandIn;
+
+// The stand-ins by the id of the interface each stands in for.
+QHash<QAccessible::Id, StandIn*>& StandIns()
 {
-    if (className == QLatin1String("QComboBox")) {
-        auto* box = static_cast<QComboBox*>(object);
+    static auto* standIns = new QHash<QAccessible::Id, StandIn*>;
+    return *standIns;
+}
+
+QAccessibleInterface* InScreenPixels(QAccessibleInterface* iface);
+
+class StandIn final : public QAccessibleInterface, public QAccessibleTextInterface, public OwnInterface {
+public:
+    explicit StandIn(QAccessibleInterface* stock)
+        : m_id(QAccessible::uniqueId(stock))
+        , m_stock(stock)
+        , m_owned(stock->object() != nullptr)
+    {
+        StandIns().insert(m_id, this);
+    }
+    ~StandIn() override
+    {
+        if (StandIns().value(m_id) == this)
+            StandIns().remove(m_id);
+        if (m_owned && Stock())
+            QAccessible::deleteAccessibleInterface(m_id);
+    }
+
+    // The interface stood in for, while the toolkit keeps it.
+    QAccessibleInterface* Stock() const
+    {
+        QAccessibleInterface* stock = QAccessible::accessibleInterface(m_id);
+        return stock == m_stock ? stock : nullptr;
+    }
+
+    bool isValid() const override { return Stock() && Stock()->isValid(); }
+    QObject* object() const override { return Stock() ? Stock()->object() : nullptr; }
+    QWindow* window() const override { return Stock() ? Stock()->window() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations;
+        if (Stock())
+            relations = Stock()->relations(match);
+        for (auto& relation : relations)
+            relation.first = InScreenPixels(relation.first);
+        return relations;
+    }
+    QAccessibleInterface* focusChild() const override { return Stock() ? InScreenPixels(Stock()->focusChild()) : nullptr; }
+    // The children give screen pixels too; the topmost one there.
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = childCount() - 1; i >= 0; --i)
+            if (QAccessibleInterface* c = child(i); c && c->isValid() && c->rect().contains(x, y))
+                return c;
+        return nullptr;
+    }
+    QAccessibleInterface* parent() const override { return Stock() ? InScreenPixels(Stock()->parent()) : nullptr; }
+    QAccessibleInterface* child(int index) const override { return Stock() ? InScreenPixels(Stock()->child(index)) : nullptr; }
+    int childCount() const override { return Stock() ? Stock()->childCount() : 0; }
+    // The toolkit's interfaces know their children as they made them.
+    int indexOfChild(const QAccessibleInterface* iface) const override
+    {
+        if (const auto* standIn = dynamic_cast<const StandIn*>(iface))
+            iface = standIn->Stock();
+        return Stock() && iface ? Stock()->indexOfChild(iface) : -1;
+    }
+
+    QString text(QAccessible::Text t) const override { return Stock() ? Stock()->text(t) : QString(); }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (Stock())
+            Stock()->setText(t, text);
+    }
+    QRect rect() const override { return Stock() ? ToDevice(Stock()->rect(), Screen()) : QRect(); }
+    QAccessible::Role role() const override { return Stock() ? Stock()->role() : QAccessible::NoRole; }
+    QAccessible::State state() const override { return Stock() ? Stock()->state() : QAccessible::State(); }
+    QColor foregroundColor() const override { return Stock() ? Stock()->foregroundColor() : QColor(); }
+    QColor backgroundColor() const override { return Stock() ? Stock()->backgroundColor() : QColor(); }
+
+    // Text has positions of its characters; the rest is handed on as it is.
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        void* stock = Stock() ? Stock()->interface_cast(type) : nullptr;
+        if (type == QAccessible::TextInterface && stock)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return stock;
+    }
+    void selection(int index, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (QAccessibleTextInterface* t = Text())
+            t->selection(index, startOffset, endOffset);
+    }
+    int selectionCount() const override { return Text() ? Text()->selectionCount() : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        if (QAccessibleTextInterface* t = Text())
+            t->addSelection(startOffset, endOffset);
+    }
+    void removeSelection(int index) override
+    {
+        if (QAccessibleTextInterface* t = Text())
+            t->removeSelection(index);
+    }
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
+        if (QAccessibleTextInterface* t = Text())
+            t->setSelection(index, startOffset, endOffset);
+    }
+    int cursorPosition() const override { return Text() ? Text()->cursorPosition() : 0; }
+    void setCursorPosition(int position) override
+    {
+        if (QAccessibleTextInterface* t = Text())
+            t->setCursorPosition(position);
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Text() ? Text()->text(startOffset, endOffset) : QString();
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        return Text() ? Text()->textBeforeOffset(offset, type, startOffset, endOffset) : QString();
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        return Text() ? Text()->textAfterOffset(offset, type, startOffset, endOffset) : QString();
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        return Text() ? Text()->textAtOffset(offset, type, startOffset, endOffset) : QString();
+    }
+    int characterCount() const override { return Text() ? Text()->characterCount() : 0; }
+    QRect characterRect(int offset) const override
+    {
+        return Text() ? ToDevice(Text()->characterRect(offset), Screen()) : QRect();
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return Text() ? Text()->offsetAtPoint(FromDevice(point, Screen())) : -1;
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        if (QAccessibleTextInterface* t = Text())
+            t->scrollToSubstring(startIndex, endIndex);
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        return Text() ? Text()->attributes(offset, startOffset, endOffset) : QString();
+    }
+
+private:
+    QAccessibleTextInterface* Text() const { return Stock() ? Stock()->textInterface() : nullptr; }
+    const QScreen* Screen() const { return ScreenOf(window()); }
+
+    QAccessible::Id m_id;
+    // Compared only, never followed: an id the toolkit gives again names
+    // another interface.
+    const QAccessibleInterface* m_stock;
+    bool m_owned;
+};
+
+// Stand-ins whose interface the toolkit deleted, gone once they outnumber
+// the others.
+void ForgetOrphanedStandIns()
+{
+    static qsizetype checkAt = 256;
+    if (StandIns().size() < checkAt)
+        return;
+    std::vector<StandIn*> orphans;
+    for (StandIn* standIn : std::as_const(StandIns()))
+        if (!standIn->Stock())
+            orphans.push_back(standIn);
+    for (StandIn* orphan : orphans)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(orphan));
+    checkAt = 2 * StandIns().size() + 256;
+}
+
+// What a stock interface hands out, made to give screen pixels.
+QAccessibleInterface* InScreenPixels(QAccessibleInterface* iface)
+{
+    if (!iface || dynamic_cast<OwnInterface*>(iface))
+        return iface;
+    if (StandIn* standIn = StandIns().value(QAccessible::uniqueId(iface)); standIn && standIn->Stock() == iface)
+        return standIn;
+    ForgetOrphanedStandIns();
+    auto* standIn = new StandIn(iface);
+    QAccessible::registerAccessibleInterface(standIn);
+    return standIn;
+}
+
+// The object whose stock interface the factory is getting from the toolkit.
+QObject* g_askingToolkitFor = nullptr;
+
+QAccessibleInterface* StandInFor(QObject* object)
+{
+    QObject* const outer = std::exchange(g_askingToolkitFor, object);
+    QAccessibleInterface* stock = QAccessible::queryAccessibleInterface(object);
+    g_askingToolkitFor = outer;
+    return stock && !dynamic_cast<OwnInterface*>(stock) ? new StandIn(stock) : nullptr;
+}
+
+QAccessibleInterface* OwnInterfaceFor(QObject* object)
+{
+    if (auto* box = qobject_cast<QComboBox*>(object)) {
         auto* list = dynamic_cast<TComboBox*>(TWinControl::FromHandle(box));
         return list ? new ListAccessible(box, list) : nullptr;
     }
-    if (className != QLatin1String("QWidget"))
-        return nullptr;
-    auto* window = static_cast<QWidget*>(object);
-    if (window->isWindow() && dynamic_cast<TForm*>(TWinControl::FromHandle(window)))
-        return new FormAccessible(window);
-    auto* widget = dynamic_cast<BufferedWidget*>(object);
+    auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (widget->isWindow() && dynamic_cast<TForm*>(TWinControl::FromHandle(widget)))
+        return new FormAccessible(widget);
     // A form's client area stands for the form within its window.
-    TWinControl* control = TWinControl::FromHandle(widget);
-    if (!control)
+    TWinControl* control = dynamic_cast<BufferedWidget*>(widget) ? TWinControl::FromHandle(widget) : nullptr;
+    return control ? new WindowedAccessible(widget, control) : nullptr;
+}
+
+// The toolkit asks once for each class of the object, the most derived first;
+// the first answers for the object.
+QAccessibleInterface* Factory(const QString& className, QObject* object)
+{
+    if (object == g_askingToolkitFor || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
-    return new WindowedAccessible(widget, control);
+    if (QAccessibleInterface* own = OwnInterfaceFor(object))
+        return own;
+    return StandInFor(object);
 }
 
 } // namespace
@@ -673,16 +881,16 @@ void InstallAccessibility() { QAccessible::installFactory(Factory); }
 // to tell.
 bool Listening()
 {
-    return QAccessible::isActive() && (!GraphicInterfaces().isEmpty() || !WindowedInterfaces().isEmpty());
+    return QAccessible::isActive() && (!Made<GraphicAccessible>().isEmpty() || !Made<WindowedAccessible>().isEmpty());
 }
 
 void NotifyAccessibleChange(TControl* control)
 {
     if (!Listening())
         return;
-    if (GraphicAccessible* iface = GraphicInterfaces().value(control))
+    if (GraphicAccessible* iface = Made<GraphicAccessible>().value({ control, -1 }))
         iface->Changed();
-    else if (WindowedAccessible* windowed = WindowedInterfaces().value(control))
+    else if (WindowedAccessible* windowed = Made<WindowedAccessible>().value({ control, -1 }))
         windowed->Changed();
 }
 
@@ -690,22 +898,13 @@ void NotifyAccessibleFocus(TControl* control)
 {
     if (!Listening())
         return;
-    QAccessibleEvent event(GraphicInterfaceFor(control), QAccessible::Focus);
+    QAccessibleEvent event(MadeFor<GraphicAccessible>(control), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
 
 void AccessibleControlGone(TControl* control)
 {
-    for (const ItemKey& key : ItemInterfaces().keys())
-        if (key.first == control)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(ItemInterfaces().take(key)));
-    for (const PartKey& key : PartInterfaces().keys())
-        if (key.first == control)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(PartInterfaces().take(key)));
-    if (GraphicInterfaces().isEmpty())
-        return;
-    if (GraphicAccessible* iface = GraphicInterfaces().value(control)) {
-        GraphicInterfaces().remove(control);
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
-    }
+    DeleteMadeFor<ListItemAccessible>(control);
+    DeleteMadeFor<PartAccessible>(control);
+    DeleteMadeFor<GraphicAccessible>(control);
 }

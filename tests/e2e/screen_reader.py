@@ -228,5 +228,23 @@ def scale2_phase():
         fail("at scale 2 the status bar is %d pixels high, not 38" % h)
     ok("at scale 2 the status bar stands where the screen shows it: %r" % ((x, y, w, h),))
 
+    # The toolkit's own widgets too: the address box and its first digit lie
+    # in the window, and a click where Done is reported presses it.
+    edit = find(base, pyatspi.ROLE_TEXT, "Base address")
+    ex, ey, ew, eh = extents(edit)
+    if not (cx <= ex and ex + ew <= cx + cw and cy <= ey and ey + eh <= cy + ch):
+        fail("at scale 2 the address box is reported at %r, outside the window's client area %r" % ((ex, ey, ew, eh), (cx, cy, cw, ch)))
+    digit = edit.queryText().getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+    if not (ex <= digit[0] < ex + ew and ey <= digit[1] and digit[1] + digit[3] <= ey + eh):
+        fail("at scale 2 the address box's first digit is reported at %r, outside the box %r" % (digit, (ex, ey, ew, eh)))
+    done = find(base, pyatspi.ROLE_PUSH_BUTTON, "Done")
+    dx, dy, dw, dh = extents(done)
+    activate("Base Address")
+    xdotool("mousemove", str(dx + dw // 2), str(dy + dh // 2), "click", "1")
+    if not pump(10, lambda: not base.getState().contains(pyatspi.STATE_SHOWING)):
+        fail("a click where Done is reported, %r, did not close the window" % ((dx, dy, dw, dh),))
+    ok("at scale 2 the address box %r and the Done button %r stand where the screen shows them"
+       % ((ex, ey, ew, eh), (dx, dy, dw, dh)))
+
 
 {"default": default_phase, "scale2": scale2_phase}[sys.argv[1]]()
