@@ -142,10 +142,10 @@ QHash<ControlKey, Interface*>& Made()
 template <typename Interface>
 class KeptFor {
 protected:
-    KeptFor(const TControl* control, int index)
+    KeptFor(Interface* self, const TControl* control, int index)
         : m_key(control, index)
     {
-        Made<Interface>().insert(m_key, static_cast<Interface*>(this));
+        Made<Interface>().insert(m_key, self);
     }
     ~KeptFor() { Made<Interface>().remove(m_key); }
 
@@ -249,7 +249,7 @@ class PartAccessible;
 class GraphicAccessible final : public WindowlessAccessible, public KeptFor<GraphicAccessible> {
 public:
     GraphicAccessible(TControl* control, int)
-        : KeptFor(control, -1)
+        : KeptFor(this, control, -1)
         , m_control(control)
         , m_told(control->Describe())
     {
@@ -330,7 +330,7 @@ private:
 class PartAccessible final : public WindowlessAccessible, public KeptFor<PartAccessible> {
 public:
     PartAccessible(TControl* control, int index)
-        : KeptFor(control, index)
+        : KeptFor(this, control, index)
         , m_control(control)
         , m_index(index)
         , m_told(control->DescribePart(index))
@@ -413,7 +413,7 @@ class WindowedAccessible final : public QAccessibleWidget,
 public:
     WindowedAccessible(QWidget* widget, TWinControl* control)
         : QAccessibleWidget(widget)
-        , KeptFor(control, -1)
+        , KeptFor(this, control, -1)
         , m_control(control)
         , m_told(control->Describe())
     {
@@ -520,7 +520,7 @@ private:
 class ListItemAccessible final : public WindowlessAccessible, public KeptFor<ListItemAccessible> {
 public:
     ListItemAccessible(TComboBox* list, int index)
-        : KeptFor(list, index)
+        : KeptFor(this, list, index)
         , m_list(list)
         , m_index(index)
     {
