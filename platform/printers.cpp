@@ -175,12 +175,28 @@ void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper,
 
 namespace {
 
-// The print service's verdict on the job just handed over. The print engine
-// drops the result of its submission and reports success whatever happened,
-// so the service's own record of its last call is read back. Only when the
-// engine has the service library loaded already: then that call was the
-// submission, made on this thread during painter.end().
-std::string PrintServiceRefusal()
+// What the print service said to the last call made to it on this thread.
+struct TServiceAnswer {
+    // The library's status code; up to 0xFF are successes, with or without remarks.
+    int Code { 0 };
+    std::string Text;
+    bool Failed() const { return Code > 0xFF; }
+    // The service could not be reached at all. The text is then only the
+    // system's word for the failed connection, which tells a user nothing.
+    bool Unreachable() const { return Code == 0x502; }
+    std::string Reason() const
+    {
+        if (Unreachable())
+            return "The print service is not running or cannot be reached.";
+        return Text.empty() ? "The print service refused the job." : Text;
+    }
+};
+
+// The print engine drops the results of its calls to the print service (its
+// submission and its printer listing), so the service library's record of
+// its last call is read back. Only when the engine has the library loaded
+// already: then that call was the engine's, made on this thread just before.
+TServiceAnswer LastServiceAnswer()
 {
     void* library = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
     if (!library)
@@ -189,15 +205,13 @@ std::string PrintServiceRefusal()
     using LastErrorString = const char* (*)();
     const auto lastError = reinterpret_cast<LastError>(dlsym(library, "cupsLastError"));
     const auto lastErrorString = reinterpret_cast<LastErrorString>(dlsym(library, "cupsLastErrorString"));
-    std::string reason;
-    // Codes up to 0xFF are successes, with or without remarks.
-    constexpr int kLastSuccess = 0xFF;
-    if (lastError && lastError() > kLastSuccess) {
-        const char* text = lastErrorString ? lastErrorString() : nullptr;
-        reason = text && *text ? text : "The print service refused the job.";
-    }
+    TServiceAnswer answer;
+    answer.Code = lastError ? lastError() : 0;
+    if (answer.Failed() && lastErrorString)
+        if (const char* text = lastErrorString())
+            answer.Text = text;
     dlclose(library);
-    return reason;
+    return answer;
 }
 
 } // namespace
@@ -250,8 +264,13 @@ bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDra
     if (printerName.isEmpty())
         throw EPrintError("", "No printer is chosen, or none is installed.");
     const std::string name = printerName.toStdString();
-    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat || printer.printerName() != printerName
-        || !QPrinterInfo::availablePrinterNames().contains(printerName))
+    // Asked of the print service now, not when the dialog opened: a printer
+    // removed since is told apart from a service that stopped.
+    const bool installed = QPrinterInfo::availablePrinterNames().contains(printerName);
+    if (const TServiceAnswer listing = LastServiceAnswer(); listing.Unreachable())
+        throw EPrintError(name, listing.Reason());
+    if (!installed || !printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat
+        || printer.printerName() != printerName)
         throw EPrintError(name, "The printer is not installed.");
 
     QPainter painter;
@@ -262,8 +281,8 @@ bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDra
     PaintPage(painter, printer.pageLayout().fullRectPixels(TPageCanvas::Resolution).size(), draw);
     if (!painter.end())
         throw EPrintError(name, "The printer could not finish printing.");
-    if (const std::string refusal = PrintServiceRefusal(); !refusal.empty())
-        throw EPrintError(name, refusal);
+    if (const TServiceAnswer submission = LastServiceAnswer(); submission.Failed())
+        throw EPrintError(name, submission.Reason());
     return true;
 }
 

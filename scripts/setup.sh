@@ -12,6 +12,7 @@ packages=(
   fonts-wine fonts-dejavu-core
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
   at-spi2-core python3-pyatspi dbus dbus-x11 clang libclang-rt-14-dev
+  cups-daemon cups-client
 )
 
 missing=()

@@ -189,3 +189,48 @@ settings_menu() {
     wait_window "$2" || fail "Settings, $2 did not open its window"
     sleep 0.3
 }
+
+# Runs the test script again in a D-Bus session of its own (takes the
+# script's arguments), starts the accessibility bus there and turns
+# accessibility on the way a screen reader does; $python is then a Python
+# with pyatspi. Exits 77 (skipped) when pyatspi is not installed.
+use_accessibility_bus() {
+    python=""
+    for candidate in /usr/bin/python3 python3; do
+        if command -v "$candidate" >/dev/null && "$candidate" -c 'import pyatspi' 2>/dev/null; then
+            python="$candidate"
+            break
+        fi
+    done
+    if [ -z "$python" ]; then
+        echo "SKIP: pyatspi is not installed (Debian: python3-pyatspi)"
+        exit 77
+    fi
+
+    if [ -z "${ACCESSIBILITY_BUS_INSIDE:-}" ]; then
+        command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session (package dbus) is missing"; exit 1; }
+        ACCESSIBILITY_BUS_INSIDE=1 exec dbus-run-session -- bash "$0" "$@"
+    fi
+
+    launcher=""
+    for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+        [ -x "$candidate" ] && launcher="$candidate" && break
+    done
+    [ -n "$launcher" ] || { echo "FAIL: at-spi-bus-launcher (package at-spi2-core) is missing"; exit 1; }
+    "$launcher" --launch-immediately >/dev/null 2>&1 &
+
+    # Turn accessibility on the way a screen reader does, once the bus is there.
+    "$python" - <<'PY' || { echo "FAIL: the accessibility bus did not start"; exit 1; }
+import time
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+for _ in range(100):
+    try:
+        bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None, 0, 1000, None)
+        break
+    except GLib.Error:
+        time.sleep(0.1)
+bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+              GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))), None, 0, 1000, None)
+PY
+}

@@ -418,7 +418,8 @@ TEST_F(SettingsSheet, FailedPrintShowsPrinterAndReason)
     const struct {
         std::string printer, file, shownPrinter, reason;
     } cases[] = {
-        { "No Such Printer", "", "No Such Printer", "not installed" },
+        // The print service these tests are given is not there.
+        { "Office", "", "Office", "The print service is not running or cannot be reached." },
         { "", "", "(no printer)", "No printer" },
         { "", unwritable, unwritable, "" },
     };
