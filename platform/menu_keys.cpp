@@ -1,8 +1,9 @@
 // Alt with a letter is a menu key, never text. In the main window the
 // toolkit opens the menu of that letter itself; in the program's other
 // windows, which have no menu bar, the same keys open the main window's
-// menu, as a user expects. An Alt+letter that opens nothing still never
-// reaches an edit field or a list as a typed letter.
+// menu, as a user expects, unless a modal dialog or message box is open. An
+// Alt+letter that opens nothing still never reaches an edit field or a list
+// as a typed letter.
 
 #include "platform/forms.h"
 #include "platform/qt_bridge.h"
@@ -39,10 +40,13 @@ bool TakesText(const QObject* target)
 }
 
 // Opens the main window's menu of the key's letter; false when the target
-// is the main window itself (the toolkit has had its chance there) or no
-// menu has that letter.
+// is the main window itself (the toolkit has had its chance there), no menu
+// has that letter, or a modal dialog or message box blocks the main window:
+// a command chosen there would start under it.
 bool OpenMainMenu(QWidget* target, int key)
 {
+    if (QApplication::activeModalWidget())
+        return false;
     TForm* main = Application ? Application->MainForm() : nullptr;
     // The window with the menu bar: the main form, or the first that has one.
     for (int i = 0; Screen && (!main || !main->Menu()) && i < Screen->FormCount(); ++i)

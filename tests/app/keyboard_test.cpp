@@ -8,6 +8,7 @@
 #include "board/board_image.h"
 #include "board/popup_form.h"
 #include "board/radio_panel.h"
+#include "platform/dialogs.h"
 #include "platform/stdctrls.h"
 #include "supporter/help_form.h"
 #include "supporter/setup_supporter.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -388,4 +390,32 @@ TEST_F(Keyboard, AltLetterOpensTheMainMenuAndTypesNothing)
         EXPECT_EQ(form->IRQBox->Text(), choice);
     }
     CloseByDone(irq);
+}
+
+// A message box blocks the main window: Alt with a letter in it opens none of
+// the main window's menus, so no command (another print, Exit) starts under
+// the box.
+TEST_F(Keyboard, AltLetterInAMessageBoxOpensNoMenu)
+{
+    QWidget* box = nullptr;
+    bool menuOpened = false;
+    QTimer::singleShot(0, [&] {
+        box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_F, Qt::AltModifier);
+        Pump(2);
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            menuOpened = true;
+            menu->close();
+        }
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+    });
+    // The real box, not the tests' answerer.
+    const TMessageBoxAnswerer answerer = SetMessageBoxAnswerer({});
+    MessageBox("The settings sheet could not be printed on\nOffice\n\nThe printer is not installed.", "Error",
+        MB_OK | MB_ICONERROR);
+    SetMessageBoxAnswerer(answerer);
+    EXPECT_NE(box, nullptr) << "the box was not modal";
+    EXPECT_FALSE(menuOpened) << "Alt+F in the box opened the main window's File menu";
 }
