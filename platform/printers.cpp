@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -16,6 +17,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -112,9 +114,25 @@ void TPageCanvas::Draw(int x, int y, const TGraphic& graphic, int magnification)
         for (int column = 0; column < pixels.width(); ++column)
             line[column] |= 0xFF000000u;
     }
-    const QImage magnified = pixels.scaled(pixels.width() * magnification, pixels.height() * magnification,
-        Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    m_painter.drawImage(QPoint(x, y), magnified);
+    const QRect target(x, y, pixels.width() * magnification, pixels.height() * magnification);
+    const QPaintEngine* engine = m_painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Pdf) {
+        // A PDF holds the picture once, compressed, and scales it itself; every
+        // pixel it holds costs compression time. A viewer at 200% on a 96-dpi
+        // screen shows the page at 192 dpi: a picture held at least that fine
+        // is only ever shrunk there, never smoothed by the viewer's enlarging,
+        // so it keeps its sharp squares up to that zoom.
+        constexpr int kSharpDotsPerInch = 2 * 96;
+        const int held = std::min(magnification,
+            (magnification * kSharpDotsPerInch + TPageCanvas::Resolution - 1) / TPageCanvas::Resolution);
+        if (held > 1)
+            pixels = pixels.scaled(pixels.width() * held, pixels.height() * held, Qt::IgnoreAspectRatio,
+                Qt::FastTransformation);
+        m_painter.drawImage(target, pixels);
+        return;
+    }
+    const QImage magnified = pixels.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    m_painter.drawImage(target.topLeft(), magnified);
 }
 
 // --- Files -------------------------------------------------------------------------

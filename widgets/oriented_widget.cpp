@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 TOrientedWidget::TOrientedWidget(TComponent* owner)
     : TGraphicControl(owner)
@@ -117,6 +118,16 @@ void TOrientedWidget::TurnPicture()
         return;
 
     constexpr int kPixel = 4;
+    if (m_orientation == otUp) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(m_outputBitmap.ScanLine(y), m_drawBitmap.ScanLine(y), std::size_t(w) * kPixel);
+        return;
+    }
+    // The sheet turns pictures at print resolution: the rows are looked up
+    // once, not once a pixel.
+    std::vector<uint8_t*> rows(std::size_t(m_outputBitmap.PixelHeight()));
+    for (int y = 0; y < int(rows.size()); ++y)
+        rows[std::size_t(y)] = m_outputBitmap.ScanLine(y);
     for (int y = 0; y < h; ++y) {
         const uint8_t* source = m_drawBitmap.ScanLine(y);
         for (int x = 0; x < w; ++x) {
@@ -137,7 +148,7 @@ void TOrientedWidget::TurnPicture()
                 ty = x;
                 break;
             }
-            std::memcpy(m_outputBitmap.ScanLine(ty) + tx * kPixel, source + x * kPixel, kPixel);
+            std::memcpy(rows[std::size_t(ty)] + tx * kPixel, source + x * kPixel, kPixel);
         }
     }
 }

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPageSize>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -290,6 +291,35 @@ TEST_F(SettingsSheet, SavesPdfAndPng)
     const QStringList before = QDir(folder.path()).entryList(QDir::Files);
     form->SaveSettingsSheet1->Click();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
+}
+
+// A PDF holds every picture as drawn, without loss or smoothing: the
+// photograph at twice its pixels (a viewer at 200% only ever shrinks it, so
+// its pixels stay sharp squares), each drawing dot for dot.
+TEST_F(SettingsSheet, PdfHoldsPicturesSharpAndLossless)
+{
+    SetTypicalSettings();
+    const TSheet sheet = form->SettingsSheet();
+    const QString pdf = folder.filePath("sheet.pdf");
+    WriteSheetFile(sheet, pdf.toStdString(), paA4);
+    QProcess pdfimages;
+    pdfimages.start("pdfimages", { "-png", pdf, folder.filePath("held") });
+    ASSERT_TRUE(pdfimages.waitForFinished());
+    std::vector<QImage> held;
+    for (const QString& name : QDir(folder.path()).entryList({ "held-*.png" }, QDir::Files, QDir::Name))
+        held.push_back(QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32));
+
+    const QImage& photograph = *sheet.Photograph->Image();
+    std::vector<QImage> drawn { photograph.convertToFormat(QImage::Format_RGB32).scaled(
+        photograph.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation) };
+    for (const TSheetOption& option : sheet.Options)
+        if (option.Picture)
+            drawn.push_back(option.Picture->Image()->convertToFormat(QImage::Format_RGB32));
+    ASSERT_EQ(held.size(), drawn.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(held[i].size(), drawn[i].size()) << "picture " << i;
+        EXPECT_TRUE(held[i] == drawn[i]) << "picture " << i;
+    }
 }
 
 // The name decides the file's type, whatever type the list shows; a name of
