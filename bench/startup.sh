@@ -9,6 +9,10 @@
 # the main window is up; Settings then opens that circle's window, which the
 # bare program has no counterpart for. POINTER_AT="x y" puts it elsewhere.
 #
+# A11Y_BUS=1 runs both on a session bus of their own with the accessibility
+# bus up, as on a desktop; QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 then turns the
+# toolkit's accessibility on in both, as a screen reader would.
+#
 #   bash bench/startup.sh [BUILD_DIR]     (RUNS=7, WM=openbox by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,9 +24,21 @@ if [ -z "${STARTUP_BENCH_INSIDE:-}" ]; then
   STARTUP_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
+if [ "${A11Y_BUS:-0}" = 1 ] && [ -z "${STARTUP_BENCH_BUS:-}" ]; then
+  STARTUP_BENCH_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+if [ "${A11Y_BUS:-0}" = 1 ]; then
+  for launcher in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$launcher" ] && break
+  done
+  "$launcher" --launch-immediately >/dev/null 2>&1 &
+  pids+=($!)
+fi
+
 "${WM:-openbox}" >/dev/null 2>&1 &
-wm=$!
-trap 'kill $wm 2>/dev/null || true' EXIT
+pids+=($!)
 sleep 1
 xdotool mousemove ${POINTER_AT:-1279 1023}
 
@@ -51,9 +67,12 @@ bare_ms="$(column 1 "${bare[@]}")"
 settings_ms="$(column 1 "${settings[@]}")"
 bare_kib="$(column 2 "${bare[@]}")"
 settings_kib="$(column 2 "${settings[@]}")"
+bare_cpu="$(column 3 "${bare[@]}")"
+settings_cpu="$(column 3 "${settings[@]}")"
 
-awk -v bt="$bare_ms" -v st="$settings_ms" -v bm="$bare_kib" -v sm="$settings_kib" -v n="$runs" 'BEGIN {
+awk -v bt="$bare_ms" -v st="$settings_ms" -v bm="$bare_kib" -v sm="$settings_kib" -v bc="$bare_cpu" -v sc="$settings_cpu" -v n="$runs" 'BEGIN {
   printf "median of %d paired runs, until the help window is mapped:\n", n
   printf "  start-up   bare %6.1f ms   settings %6.1f ms   ratio %.2fx\n", bt, st, st / bt
+  printf "  processor  bare %6.1f ms   settings %6.1f ms   ratio %.2fx\n", bc, sc, sc / bc
   printf "  peak RSS   bare %6.1f MiB  settings %6.1f MiB  delta %+.1f MiB\n", bm / 1024, sm / 1024, (sm - bm) / 1024
 }'

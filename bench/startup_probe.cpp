@@ -4,9 +4,12 @@
 //
 //   startup_probe TITLE PROGRAM [ARGUMENTS...]
 //
-// Prints one line: milliseconds to the mapping and peak RSS in KiB. The probe
-// only waits on its X connection, so its own latency is one event delivery
-// and one small tree walk, the same for every program measured.
+// Prints one line: milliseconds to the mapping, peak RSS in KiB, and the
+// milliseconds of processor time the program's threads had used by the
+// mapping, which other work on a busy machine disturbs far less than the
+// first figure. The probe only waits on its X connection, so its own latency
+// is one event delivery and one small tree walk, the same for every program
+// measured.
 
 #include <xcb/xcb.h>
 
@@ -20,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -74,6 +79,27 @@ bool HasTitle(xcb_connection_t* c, xcb_window_t window, const std::string& title
     return false;
 }
 
+// The processor time of all the process's threads so far, in milliseconds:
+// the first field of each thread's scheduler statistics, in nanoseconds.
+double ProcessorMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    struct Close {
+        void operator()(DIR* dir) const { closedir(dir); }
+    };
+    std::unique_ptr<DIR, Close> dir(opendir(tasks.c_str()));
+    if (!dir)
+        return -1;
+    double ns = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double onCpu = 0;
+        if (entry->d_name[0] != '.' && stat >> onCpu)
+            ns += onCpu;
+    }
+    return ns / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,14 +136,17 @@ int main(int argc, char** argv)
     }
 
     double mapped = -1;
+    double processor = -1;
     pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
     while (mapped < 0 && NowMs() - start < kGiveUpMs) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
                 const double at = NowMs();
-                if (mapped < 0 && HasTitle(c, map->window, title, netWmName))
+                if (mapped < 0 && HasTitle(c, map->window, title, netWmName)) {
                     mapped = at;
+                    processor = ProcessorMs(child);
+                }
             }
             std::free(event);
         }
@@ -138,6 +167,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "startup_probe: no window titled \"%s\" was mapped\n", title.c_str());
         return 1;
     }
-    std::printf("%.1f %ld\n", mapped - start, usage.ru_maxrss);
+    std::printf("%.1f %ld %.1f\n", mapped - start, usage.ru_maxrss, processor);
     return 0;
 }
