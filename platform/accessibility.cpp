@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
@@ -634,14 +635,24 @@ QAccessibleInterface* InterfaceOf(TControl* control)
 
 // The toolkit's interfaces for its stock widgets (edit boxes, buttons, the
 // memo, menus, the dialogs' parts) give positions in its own pixels. Each gets
-// a stand-in that forwards everything else. The stand-in takes the widget's
-// (or menu action's) place in the toolkit's cache, so every query and event
-// for it reaches the stand-in, which the toolkit deletes when the widget goes;
-// the stand-in then deletes the interface it stands in for. Parts without an
-// object of their own (a list's cells) stay their owner's, which deletes them
-// when it likes: the stand-in holds them by id only and checks each time.
+// a stand-in that gives them in the screen's pixels and forwards the rest.
+// The stand-in takes the widget's (or menu action's) place in the toolkit's
+// cache, so every query and event for it reaches the stand-in, which the
+// toolkit deletes when the widget goes; the stand-in then deletes the
+// interface it stands in for. Parts without an object of their own (a list's
+// cells) stay their owner's, which deletes them when it likes: the stand-in
+// holds them by id only and checks each time.
 
 class StandIn;
+
+// The stand-in shares the object with the stock interface in the cache, which
+// a toolkit built with its own checks on refuses; there the stock interfaces
+// stay as they are.
+bool StandInsWork()
+{
+    static const bool work = !QLibraryInfo::isDebugBuild();
+    return work;
+}
 
 // The stand-ins by the id of the interface each stands in for.
 QHash<QAccessible::Id, StandIn*>& StandIns()
@@ -825,7 +836,7 @@ void ForgetOrphanedStandIns()
 // What a stock interface hands out, made to give screen pixels.
 QAccessibleInterface* InScreenPixels(QAccessibleInterface* iface)
 {
-    if (!iface || dynamic_cast<OwnInterface*>(iface))
+    if (!iface || dynamic_cast<OwnInterface*>(iface) || !StandInsWork())
         return iface;
     if (StandIn* standIn = StandIns().value(QAccessible::uniqueId(iface)); standIn && standIn->Stock() == iface)
         return standIn;
@@ -840,6 +851,8 @@ QObject* g_askingToolkitFor = nullptr;
 
 QAccessibleInterface* StandInFor(QObject* object)
 {
+    if (!StandInsWork())
+        return nullptr;
     QObject* const outer = std::exchange(g_askingToolkitFor, object);
     QAccessibleInterface* stock = QAccessible::queryAccessibleInterface(object);
     g_askingToolkitFor = outer;
