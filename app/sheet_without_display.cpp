@@ -6,8 +6,15 @@
 
 #include <exception>
 
+#include <malloc.h>
+
 int WriteSheetWithoutDisplay(const TCommandLine& line, const std::string& program)
 {
+    // The page's pictures come and go in large blocks. A process that lives
+    // for one page keeps what it frees and reuses it, rather than handing it
+    // back to the system and taking it fresh again, page fault by page fault.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     int argc = 1;
     char* argv[] = { const_cast<char*>(program.c_str()), nullptr };
     TApplication application(argc, argv, duNone);
