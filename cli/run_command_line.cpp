@@ -20,6 +20,17 @@ std::string ProgramName(const char* path)
 
 void Print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+// Output that never arrived (a full disk, a closed descriptor) is a failure,
+// whatever the job itself came to.
+int Finish(const std::string& program, int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror((program + ": standard output").c_str());
+        return status == kExitSuccess ? kExitNotSaved : status;
+    }
+    return status;
+}
+
 } // namespace
 
 void Complain(const std::string& program, const std::string& text) { Print(stderr, program + ": " + text + "\n"); }
@@ -36,11 +47,11 @@ int RunCommandLine(int argc, char** argv, const TSheetWriter& writeSheet)
     }
     if (line.Help) {
         Print(stdout, UsageText(program));
-        return kExitSuccess;
+        return Finish(program, kExitSuccess);
     }
     if (line.Version) {
         Print(stdout, VersionText());
-        return kExitSuccess;
+        return Finish(program, kExitSuccess);
     }
 
     int status = kExitSuccess;
@@ -66,9 +77,5 @@ int RunCommandLine(int argc, char** argv, const TSheetWriter& writeSheet)
         if (status == kExitSuccess)
             status = report.ExitStatus;
     }
-    if (std::fflush(stdout) != 0) {
-        std::perror((program + ": standard output").c_str());
-        return status == kExitSuccess ? kExitNotSaved : status;
-    }
-    return status;
+    return Finish(program, status);
 }

@@ -34,8 +34,10 @@ struct TRun {
 };
 
 // The program with no display at all, and the conflict check reading the
-// given folder in place of /proc.
-TRun RunProgram(const QStringList& arguments, const QString& procDir = SETTINGS_TEST_PROC, const QString& folder = {})
+// given folder in place of /proc; its standard output goes to `output` when
+// that is given.
+TRun RunProgram(const QStringList& arguments, const QString& procDir = SETTINGS_TEST_PROC, const QString& folder = {},
+    const QString& output = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
@@ -45,6 +47,8 @@ TRun RunProgram(const QStringList& arguments, const QString& procDir = SETTINGS_
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
     process.start(SETTINGS_PROGRAM, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
@@ -163,6 +167,26 @@ TEST(CommandLine, UsageErrorsAndTheirStatus)
             EXPECT_NE(run.Err.find("\nUsage: dpx508-settings [OPTION]..."), std::string::npos);
         else
             EXPECT_EQ(Lines(run.Err).size(), 1u) << run.Err;
+    }
+}
+
+// Output that cannot be written (a full disk) is never a success, not even
+// for the help; a clash found keeps its own status.
+TEST(CommandLine, OutputThatCannotBeWrittenFails)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::vector<std::pair<QStringList, int>> cases {
+        { { "--help" }, kExitNotSaved },
+        { { "--version" }, kExitNotSaved },
+        { { "--switches" }, kExitNotSaved },
+        { { "--address", "3F0", "--irq", "4", "--check", "--json" }, kExitClash },
+    };
+    for (const auto& [arguments, status] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const TRun run = RunProgram(arguments, SETTINGS_TEST_PROC, {}, "/dev/full");
+        EXPECT_EQ(run.Status, status);
+        EXPECT_NE(run.Err.find("dpx508-settings: standard output: "), std::string::npos) << run.Err;
     }
 }
 
