@@ -27,6 +27,8 @@ check "--bits" dpx508-settings --bi
 check "96 120" dpx508-settings --bits ""
 check "10 11 12 14 15" dpx508-settings --irq 1
 check "always-enabled" dpx508-settings --address 300 --buffer al
+check "software-tristated" dpx508-settings --buffer Soft
+check "letter" dpx508-settings --paper L
 check "always-enabled" dpx508-settings --interrupt = al
 check "a4 letter" dpx508-settings --paper =
 check "" dpx508-settings --address ""
