@@ -61,6 +61,32 @@ pass "Tab order runs through the window to Done"
 keys alt+s a
 wait_window "Base Address" || fail "Alt+S, A did not open the Base Address window"
 keys Tab
+read -r bx by _ _ <<<"$(client_of "Base Address")"
+
+# Once that menu closes without sending the user to another window, the keys
+# go back to the address box: 200 sets only A9, 2F0 all but A8. Technical
+# Support's second time opens nothing, its window being open already.
+active_is() { [ "$(xdotool getactivewindow getwindowname)" = "$1" ]; }
+for menu in "alt+s Escape:200" "alt+h t:" "alt+h t:2F0"; do
+    IFS=: read -r menu_keys address <<<"$menu"
+    keys $menu_keys
+    if [ -z "$address" ]; then
+        wait_window "Technical Support" || fail "Alt+H, T did not open Technical Support"
+        sleep 0.5
+        active_is "Technical Support" || fail "the window a menu command opened does not keep the focus"
+        xdotool search --onlyvisible --name '^Base Address$' windowactivate --sync
+        continue
+    fi
+    sleep 0.5
+    active_is "Base Address" || fail "the keys did not go back to Base Address after $menu_keys"
+    keys ctrl+a $(sed 's/./& /g' <<<"$address") Return
+    if [ "$address" = 200 ]; then
+        eventually eval '! upper_levers' || fail "typing after $menu_keys did not reach the address box"
+    else
+        eventually upper_levers || fail "typing after $menu_keys did not reach the address box"
+    fi
+done
+pass "the keys go back to the option window when its menu closes without opening another"
 keys alt+s
 keys i
 wait_window "IRQ Level" || fail "Alt+S in the address box did not open the Settings menu"
