@@ -2,17 +2,31 @@
 # manager, wait for windows, read screenshots. Source it inside xvfb-run.
 
 # Starts a window manager (openbox unless WM names another) and the
-# program with the given arguments; $app is its process, $work a scratch folder.
+# program with the given arguments; $app is its process, $wm_pid the window
+# manager's, $work a scratch folder.
 # POINTER_AT="x y" puts the pointer there before the program starts (the
 # server takes no pointer moves before a window manager runs).
 start_program() {
     work="$(mktemp -d)"
     trap finish EXIT
     "${WM:-openbox}" >/dev/null 2>&1 &
+    wm_pid=$!
     sleep 0.5
     if [ -n "${POINTER_AT:-}" ]; then xdotool mousemove $POINTER_AT; fi
     "$@" >"$work/out.log" 2>&1 &
     app=$!
+}
+
+# Starts the program as start_program does, waits for its main window and
+# the help window it opens by itself, and presses Start there, which opens
+# Base Address; $main_id is then the main window.
+start_at_base_address() {
+    start_program "$@"
+    wait_window "Setup" || fail "the main window did not appear"
+    wait_window "Instructions for Settings utility" || fail "the help window did not appear by itself"
+    xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync key Return
+    wait_window "Base Address" || fail "Start did not open the Base Address window"
+    main_id="$(xdotool search --onlyvisible --name '^Setup$' | head -1)"
 }
 
 # In a sanitizer build, leaks are looked for when the program ends normally.

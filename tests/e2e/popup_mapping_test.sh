@@ -8,13 +8,7 @@ set -euo pipefail
 program="$1"
 rounds="${ROUNDS:-4}"
 source "$(dirname "$0")/lib.sh"
-start_program "$program"
-
-wait_window "Setup" || fail "the main window did not appear"
-wait_window "Instructions for Settings utility" || fail "the help window did not appear by itself"
-xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync key Return
-wait_window "Base Address" || fail "Start did not open the Base Address window"
-main_id="$(xdotool search --onlyvisible --name '^Setup$' | head -1)"
+start_at_base_address "$program"
 
 # Where the photograph stands now; the main window changes size below.
 locate_board() {
