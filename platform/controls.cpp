@@ -578,7 +578,7 @@ void TWinControl::FocusFor(int reason)
     if (!target)
         return;
     QWidget* window = target->window();
-    if (window->isVisible() && !window->isActiveWindow())
+    if (window->isVisible() && !window->isActiveWindow() && FocusEntry::The().MayActivate())
         window->activateWindow();
     target->setFocus(static_cast<Qt::FocusReason>(reason));
     // The toolkit reports focus changes only within the active window; a

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/display_session.h"
+#include "platform/focus_entry.h"
 #include "platform/menus.h"
 #include "platform/qt_bridge.h"
 #include "platform/stdctrls.h"
@@ -441,13 +442,18 @@ void TForm::VisibleChanged()
 {
     if (Visible()) {
         PlaceOnFirstShow();
+        const bool activate = FocusEntry::The().MayActivate();
+        m_window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (m_windowState == wsMaximized)
             m_window->showMaximized();
         else
             m_window->show();
         WindowShown(m_window);
         m_window->raise();
-        m_window->activateWindow();
+        if (activate)
+            m_window->activateWindow();
+        else
+            FocusEntry::The().ShownWithoutActivation(m_window);
         if (!ActiveControl())
             SelectNext(nullptr, true);
     } else {
@@ -497,7 +503,8 @@ void TForm::BringToFront()
     else
         WindowRaised(m_window);
     m_window->raise();
-    m_window->activateWindow();
+    if (FocusEntry::The().MayActivate())
+        m_window->activateWindow();
 }
 
 bool TForm::Active() const { return m_window->isActiveWindow(); }

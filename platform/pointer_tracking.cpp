@@ -11,6 +11,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 
+#include <optional>
+
 namespace {
 
 // Where a pointer event came, the window it came to, and whether a button
@@ -74,6 +76,8 @@ public:
 
 private:
     TWeak<TControl> m_underPointer {};
+    // Where the last track saw the pointer.
+    std::optional<QPoint> m_lastPos {};
     // A track asked for while one runs makes the running one look again.
     bool m_tracking { false };
     bool m_trackAgain { false };
@@ -88,6 +92,10 @@ void PointerTracker::Track(const PointerSighting& sighting)
         return;
     }
     m_tracking = true;
+    const QPoint pos = sighting.window ? sighting.pos : QCursor::pos();
+    const bool resting = m_lastPos && *m_lastPos == pos;
+    m_lastPos = pos;
+    FocusEntry::The().SetPointerResting(resting);
     // Handlers may open or close windows under the pointer, so look again
     // until the answer settles.
     for (int rounds = 0; rounds < 8; ++rounds) {
@@ -107,6 +115,7 @@ void PointerTracker::Track(const PointerSighting& sighting)
         if (!m_trackAgain)
             break;
     }
+    FocusEntry::The().SetPointerResting(false);
     m_tracking = false;
 }
 
@@ -133,6 +142,10 @@ public:
             if (watched->isWidgetType())
                 UpdateControlUnderPointer();
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            FocusEntry::The().FocusMovedOn();
+            break;
         default:
             break;
         }
@@ -149,7 +162,10 @@ void PointerTracker::InstallHooks()
     qApp->installEventFilter(m_hooks);
     InstallAccessibility();
     QObject::connect(qApp, &QApplication::focusChanged, m_hooks,
-        [](QWidget*, QWidget* now) { FocusEntry::The().MovedTo(ControlOf(now)); });
+        [](QWidget* old, QWidget* now) {
+            FocusEntry::The().FocusChanged(old, now);
+            FocusEntry::The().MovedTo(ControlOf(now));
+        });
 }
 
 } // namespace

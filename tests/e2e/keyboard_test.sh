@@ -91,3 +91,20 @@ keys alt+s
 keys i
 wait_window "IRQ Level" || fail "Alt+S in the address box did not open the Settings menu"
 pass "Alt+S in an option window opens the main window's Settings menu"
+
+# Start pressed while the pointer rests on the button's top edge, where a
+# circle of IRQ Level lies beneath: that circle opens its window once the help
+# goes, yet the keys stay with Base Address, the window Start holds.
+restart_program "$program"
+wait_window "Instructions for Settings utility" || fail "the help window did not appear after the restart"
+xdotool mousemove 716 604
+sleep 0.5
+keys Return
+wait_window "Base Address" || fail "Start did not open the Base Address window"
+wait_window "IRQ Level" || fail "no circle lay under the pointer on Start"
+sleep 0.5
+active_is "Base Address" || fail "the window under the resting pointer took the focus from Base Address"
+read -r bx by _ _ <<<"$(client_of "Base Address")"
+keys Tab ctrl+a 2 F 0 Return
+eventually upper_levers || fail "typing after Start did not reach the address box"
+pass "the window Start holds keeps the keys when a circle lies under the resting pointer"
