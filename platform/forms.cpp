@@ -442,6 +442,7 @@ void TForm::VisibleChanged()
 {
     if (Visible()) {
         PlaceOnFirstShow();
+        LeaveMinimized();
         const bool activate = FocusEntry::The().MayActivate();
         m_window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (m_windowState == wsMaximized)
@@ -496,12 +497,24 @@ void TForm::CaptionChanged()
     m_window->setWindowTitle(QString::fromStdString(Caption()));
 }
 
+// A window the user minimized comes back as a normal window whenever the
+// program shows it: the toolkit would map it as an icon again, or leave the
+// icon as it is, and a desktop without a taskbar offers no way back to it.
+void TForm::LeaveMinimized()
+{
+    const Qt::WindowStates state = m_window->windowState();
+    if (state & Qt::WindowMinimized)
+        m_window->setWindowState(state & ~Qt::WindowMinimized);
+}
+
 void TForm::BringToFront()
 {
-    if (!Visible())
+    if (!Visible()) {
         Show();
-    else
+    } else {
+        LeaveMinimized();
         WindowRaised(m_window);
+    }
     m_window->raise();
     if (FocusEntry::The().MayActivate())
         m_window->activateWindow();

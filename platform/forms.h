@@ -125,6 +125,7 @@ private:
     void AlignToWorkArea();
     void AlignToWorkAreaWhenRestored();
     void WindowStateChanged();
+    void LeaveMinimized();
     friend void CheckPointerWatch();
 
     FormWidget* m_window { nullptr };

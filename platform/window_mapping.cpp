@@ -24,6 +24,9 @@ TWindowMapping::TRequest TWindowMapping::MapIfMissing()
 
 TWindowMapping::TRequest TWindowMapping::Raise()
 {
+    // A window the window manager keeps as an icon comes back when the
+    // program asks for it: mapped by its client, it is normal again.
+    m_iconic = false;
     // A withdrawal in flight ends in a map of its own (Withdrawn).
     return m_mapPending || m_withdrawing ? rqNone : MapIfMissing();
 }

@@ -23,7 +23,7 @@ public:
     void Show();
     void Hide();
     // The program asks for a shown window once more: a map is sent when the
-    // window is not mapped and no map is on its way.
+    // window is not mapped (an icon included) and no map is on its way.
     TRequest Raise();
 
     // Answers of the window system: the window was mapped or unmapped, the
@@ -50,6 +50,7 @@ private:
     // Between an unmap and the window manager's withdrawal (or a map, which
     // tells that the withdrawal is over).
     bool m_withdrawing { false };
-    // The window manager keeps the window as an icon: it is not ours to map.
+    // The window manager keeps the window as an icon: it stays so until the
+    // program asks for the window again.
     bool m_iconic { false };
 };

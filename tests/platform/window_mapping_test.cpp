@@ -1,6 +1,7 @@
 // A window the program wants shown ends up mapped, whatever the order of
 // show, hide and the window manager's answers; one it wants hidden ends up
-// unmapped; and a window the window manager keeps as an icon is left to it.
+// unmapped; and a window the window manager keeps as an icon is left to it
+// until the program shows it again.
 
 #include "platform/window_mapping.h"
 
@@ -25,6 +26,7 @@ public:
     TWindowMapping mapping;
     bool mapped { false };
     bool managed { false };
+    bool iconic { false };
 
     // The program shows or hides the window; the toolkit sends the request.
     void Show()
@@ -52,8 +54,10 @@ public:
         m_toWm.pop_front();
         switch (event) {
         case wmMapRequest:
+            // A map takes an icon back to normal.
             if (!mapped) {
                 mapped = managed = true;
+                iconic = false;
                 m_toClient.push_back(clMapped);
             }
             break;
@@ -73,8 +77,12 @@ public:
         case wmIconify:
             if (mapped) {
                 mapped = false;
-                m_toClient.push_back(clIconic);
+                iconic = true;
+                if (stateBeforeUnmap)
+                    m_toClient.push_back(clIconic);
                 m_toClient.push_back(clUnmapped);
+                if (!stateBeforeUnmap)
+                    m_toClient.push_back(clIconic);
             }
             break;
         }
@@ -223,17 +231,40 @@ TEST(WindowMapping, AnyOrderOfRequestsAndAnswers)
     }
 }
 
-TEST(WindowMapping, LeavesAWindowTheWindowManagerIconifiedAlone)
+// The user's minimize is left alone until the program shows the window again:
+// by a hide and show, or by asking for the shown window once more.
+TEST(WindowMapping, AnIconComesBackWhenTheProgramShowsIt)
 {
-    TFakeDisplay display;
-    Play(display, "Swc");
-    display.Iconify();
-    display.Settle();
-    EXPECT_FALSE(display.mapped);
-    // Shown by the program again, it comes back.
-    Play(display, "HS");
-    display.Settle();
-    EXPECT_TRUE(display.mapped);
+    struct Case {
+        const char* name;
+        const char* again;
+    };
+    const Case cases[] = {
+        { "hidden and shown", "HS" },
+        { "asked for again", "R" },
+        { "asked for again while the window manager is iconifying it", "" },
+    };
+    for (const Case& c : cases)
+        for (bool stateBeforeUnmap : { false, true }) {
+            const std::string name = std::string(c.name) + (stateBeforeUnmap ? ", state first" : ", unmap first");
+            TFakeDisplay display;
+            display.stateBeforeUnmap = stateBeforeUnmap;
+            Play(display, "S");
+            display.Settle();
+            display.Iconify();
+            if (*c.again) {
+                display.Settle();
+                EXPECT_FALSE(display.mapped) << name << ": the icon was mapped without being asked for";
+                EXPECT_TRUE(display.iconic) << name;
+                Play(display, c.again);
+            } else {
+                Play(display, "wcR");
+            }
+            display.Settle();
+            EXPECT_TRUE(display.mapped) << name;
+            EXPECT_FALSE(display.iconic) << name;
+            EXPECT_TRUE(display.mapping.OnScreen()) << name;
+        }
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# An option window the user minimized comes back, normal and at its place,
+# whenever the program shows it: a click on its circle, a hover, the Settings
+# menu and Next. A window manager without a taskbar gives the user no other
+# way back. Run inside xvfb-run (WM names the window manager); takes the
+# program's path.
+set -euo pipefail
+program="$1"
+source "$(dirname "$0")/lib.sh"
+start_at_base_address "$program"
+read -r sx sy sw sh <<<"$(client_of Setup)"
+board_x=$((sx + (sw + 8 - 600) / 2))
+board_y=$((sy + 20 + (sh - 20 + 47 - 207) / 2))
+park() { xdotool mousemove 5 "$((board_y + 260))"; }
+# Bit Width's circle lies beside its window, so a click on it holds the window.
+circle=("$((board_x + 514))" "$((board_y + 6))")
+
+press() {
+    local wx wy ww wh
+    read -r wx wy ww wh <<<"$(client_of "$1")"
+    if [ "$2" = next ]; then
+        xdotool mousemove "$((wx + ww / 2))" "$((wy + wh - 44 + 12))" click 1
+    else
+        xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1
+    fi
+}
+
+press "Base Address" done
+wait_window "Base Address" gone || fail "Done did not close Base Address"
+
+park
+sleep 0.2
+xdotool mousemove "${circle[@]}" click 1
+wait_window "Bit Width" || fail "a click on its circle did not open Bit Width"
+sleep 0.5
+park
+id="$(xdotool search --onlyvisible --name '^Bit Width$' | head -1)"
+designed="$(frame_of "Bit Width")"
+
+# What the window system holds of the window: its map state and the window
+# manager's state.
+window_state() {
+    echo "$(xwininfo -id "$id" | awk '/Map State/ {print $3}') $(xprop -id "$id" WM_STATE | awk '/window state/ {print $3}')"
+}
+
+# Iconified by the window manager as by its minimize button. A window
+# manager may refuse to iconify a window that offers no minimize button;
+# the shows below must then simply keep working.
+minimize() {
+    xdotool windowminimize "$id" || true
+    for _ in $(seq 1 20); do
+        [ "$(window_state)" = "IsUnMapped Iconic" ] && return 0
+        sleep 0.1
+    done
+    echo "# $WM did not iconify Bit Width ($(window_state))"
+}
+
+# After the step, the window must be mapped, normal, at its designed place.
+comes_back() {
+    local how="$1" place state
+    for _ in $(seq 1 30); do
+        state="$(window_state)"
+        [ "$state" = "IsViewable Normal" ] && break
+        sleep 0.1
+    done
+    [ "$state" = "IsViewable Normal" ] || fail "$how: Bit Width is $state, not back on the screen"
+    sleep 0.3
+    place="$(frame_of "Bit Width")"
+    [ "$place" = "$designed" ] || fail "$how: Bit Width stands at $place, not at $designed"
+    pass "$how: Bit Width is back, normal, at its place"
+}
+
+menu() {
+    xdotool windowactivate --sync "$main_id" key alt+s
+    sleep 0.3
+    xdotool key "$1"
+    sleep 0.5
+}
+
+for round in 1 2; do
+    # Held, minimized, and its circle clicked again.
+    minimize
+    park
+    sleep 0.2
+    xdotool mousemove "${circle[@]}" click 1
+    comes_back "round $round, minimized, then a click on its circle"
+    park
+
+    # Minimized and closed from the menu: the next menu choice shows it.
+    minimize
+    menu w
+    wait_window "Bit Width" gone || fail "round $round: the Settings menu did not close the minimized Bit Width"
+    menu w
+    comes_back "round $round, minimized, closed and chosen again from the Settings menu"
+
+    # Minimized and closed: a hover shows it, and leaving closes it again.
+    minimize
+    menu w
+    wait_window "Bit Width" gone || fail "round $round: the Settings menu did not close the minimized Bit Width"
+    park
+    sleep 0.2
+    xdotool mousemove "${circle[@]}"
+    comes_back "round $round, minimized, closed, then hovered"
+    park
+    wait_window "Bit Width" gone || fail "round $round: leaving the circle did not close Bit Width"
+
+    # Minimized, and reached by Next from Buffer Enabling.
+    xdotool mousemove "${circle[@]}" click 1
+    wait_window "Bit Width" || fail "round $round: a click on its circle did not open Bit Width"
+    park
+    minimize
+    menu w
+    menu b
+    wait_window "Buffer Enabling" || fail "round $round: the Settings menu did not open Buffer Enabling"
+    press "Buffer Enabling" next
+    comes_back "round $round, minimized, closed, then Next from Buffer Enabling"
+    park
+done
+import -window root "$work/shot.png"
+cp "$work/shot.png" "${MINIMIZED_SHOT:-/dev/null}" 2>/dev/null || true
