@@ -116,6 +116,17 @@ near() {
     [ $(( (r - $3) * (r - $3) + (g - $4) * (g - $4) + (b - $5) * (b - $5) )) -lt 2000 ]
 }
 
+# Presses the button of a shown option window: Done or Next.
+press() {
+    local wx wy ww wh
+    read -r wx wy ww wh <<<"$(client_of "$1")"
+    if [ "$2" = next ]; then
+        xdotool mousemove "$((wx + ww / 2))" "$((wy + wh - 44 + 12))" click 1
+    else
+        xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1
+    fi
+}
+
 # Clicks into the Base Address window's address box and types the keys over
 # what it holds, without Enter; $bx $by is then the window's client corner.
 type_into_address_box() {

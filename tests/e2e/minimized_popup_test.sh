@@ -15,16 +15,6 @@ park() { xdotool mousemove 5 "$((board_y + 260))"; }
 # Bit Width's circle lies beside its window, so a click on it holds the window.
 circle=("$((board_x + 514))" "$((board_y + 6))")
 
-press() {
-    local wx wy ww wh
-    read -r wx wy ww wh <<<"$(client_of "$1")"
-    if [ "$2" = next ]; then
-        xdotool mousemove "$((wx + ww / 2))" "$((wy + wh - 44 + 12))" click 1
-    else
-        xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1
-    fi
-}
-
 press "Base Address" done
 wait_window "Base Address" gone || fail "Done did not close Base Address"
 

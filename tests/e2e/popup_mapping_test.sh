@@ -44,17 +44,6 @@ hover() {
     wait_window "$3" gone || fail "round $round: leaving the circle did not close $3"
 }
 
-# Presses the button of a shown option window: Done or Next.
-press() {
-    local wx wy ww wh
-    read -r wx wy ww wh <<<"$(client_of "$1")"
-    if [ "$2" = next ]; then
-        xdotool mousemove "$((wx + ww / 2))" "$((wy + wh - 44 + 12))" click 1
-    else
-        xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1
-    fi
-}
-
 titles=("Base Address" "IRQ Level" "Buffer Enabling" "Bit Width" "Interrupt Enabling" "Pull Up/Down")
 letters=(a i b w e p)
 
