@@ -33,15 +33,21 @@ window_state() {
     echo "$(xwininfo -id "$id" | awk '/Map State/ {print $3}') $(xprop -id "$id" WM_STATE | awk '/window state/ {print $3}')"
 }
 
-# Iconified by the window manager as by its minimize button. A window
-# manager may refuse to iconify a window that offers no minimize button;
-# the shows below must then simply keep working.
+# Iconified by the window manager as by its minimize button, and left so by
+# the program until it shows the window. A window manager may refuse to
+# iconify a window that offers no minimize button (icewm does); the shows
+# below must then simply keep working.
 minimize() {
     xdotool windowminimize "$id" || true
     for _ in $(seq 1 20); do
-        [ "$(window_state)" = "IsUnMapped Iconic" ] && return 0
+        if [ "$(window_state)" = "IsUnMapped Iconic" ]; then
+            sleep 1.5
+            [ "$(window_state)" = "IsUnMapped Iconic" ] || fail "the program undid the user's minimize of Bit Width ($(window_state))"
+            return 0
+        fi
         sleep 0.1
     done
+    [ "${WM:-openbox}" != openbox ] || fail "openbox did not keep Bit Width minimized ($(window_state))"
     echo "# $WM did not iconify Bit Width ($(window_state))"
 }
 
