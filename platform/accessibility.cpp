@@ -12,6 +12,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "platform/qt_accessible_choice.h"
 #include "platform/qt_bridge.h"
 #include "platform/stdctrls.h"
 
@@ -516,7 +517,9 @@ private:
 
 // The toolkit names a drop-down list by its text and gives its items actions
 // that do not choose. Ours is named by its window's label, its value is the
-// chosen item, and each item, pressed, chooses itself as the user does.
+// chosen item, and each item, pressed, chooses itself as the user does. A
+// tool that selects an item chooses it the same way (AccessibleChoice, which
+// accessible_selection.cpp answers on the bus).
 
 class ListItemAccessible final : public WindowlessAccessible, public KeptFor<ListItemAccessible> {
 public:
@@ -559,7 +562,7 @@ private:
     int m_index;
 };
 
-class ListAccessible final : public QAccessibleWidget, public OwnInterface {
+class ListAccessible final : public QAccessibleWidget, public AccessibleChoice, public OwnInterface {
 public:
     ListAccessible(QComboBox* box, TComboBox* list)
         : QAccessibleWidget(box, QAccessible::ComboBox)
@@ -604,6 +607,19 @@ public:
         return -1;
     }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    // A tool's selection is the user's choice.
+    int ChoiceCount() const override { return ItemCount(); }
+    int Chosen() const override { return m_list ? m_list->ItemIndex() : -1; }
+    bool Choose(int index) override
+    {
+        if (!m_list || !m_list->Enabled() || index < 0 || index >= ItemCount())
+            return false;
+        // What the choice sets off may take the list, and this, away.
+        TWeak<TComboBox> list = m_list;
+        SafeInvoke([list, index] { list->Choose(index); });
+        return list && list->ItemIndex() == index;
+    }
 
 private:
     QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
@@ -888,7 +904,11 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
 
 } // namespace
 
-void InstallAccessibility() { QAccessible::installFactory(Factory); }
+void InstallAccessibility()
+{
+    QAccessible::installFactory(Factory);
+    InstallAccessibleSelection();
+}
 
 // A tool listens, and has asked for interfaces; until then there is nobody
 // to tell.

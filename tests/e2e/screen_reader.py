@@ -199,18 +199,51 @@ def default_phase():
         fail("no checked-state change was sent")
     ok("Space checks the IRQ 15 jumper, its name stays and the change is sent")
 
-    # The list names the chosen item, and an item's action chooses it.
+    # The list is a selection: a tool selects an item as the user chooses
+    # it, the jumpers and the status bar follow, the change is announced and
+    # the selection reads it back. One item stays chosen: a tool cannot
+    # choose none or all, nor the edit field.
     if not pump(5, lambda: any(c.getState().contains(pyatspi.STATE_SELECTED) and c.name == "IRQ15" for c in lst)):
         fail("the list's selected item is not IRQ15")
-    irq4 = find(lst, pyatspi.ROLE_LIST_ITEM, "IRQ4")
-    irq4.queryAction().doAction(0)
+    # The toolkit tells of a list's new choice to tools that follow values
+    # too, as screen readers do.
+    heard = Heard("object:selection-changed", "object:property-change:accessible-value")
+    pump(1)  # the program learns that someone listens
+    selection = lst.querySelection()
+    if not selection.selectChild(3):
+        fail("the list refused to select its child 3")
+    irq4 = lst.getChildAtIndex(3)
     four = find(irq, pyatspi.ROLE_CHECK_BOX, "IRQ 4 jumper")
-    if not pump(5, lambda: four.getState().contains(pyatspi.STATE_CHECKED) and irq4.getState().contains(pyatspi.STATE_SELECTED)):
-        fail("the IRQ4 item's action did not choose IRQ4")
+    if not pump(5, lambda: four.getState().contains(pyatspi.STATE_CHECKED)
+                and not jumper.getState().contains(pyatspi.STATE_CHECKED)):
+        fail("selecting %s did not move the shunt from IRQ 15 to IRQ 4" % irq4.name)
     irq_bar = find(irq, pyatspi.ROLE_STATUS_BAR)
     if not pump(5, lambda: irq_bar.name.startswith("IRQ4 is in use")):
-        fail("after IRQ4 the status bar says %r" % irq_bar.name)
-    ok("the IRQ4 item chooses IRQ4 and the status bar says %r" % irq_bar.name)
+        fail("after selecting IRQ4 the status bar says %r" % irq_bar.name)
+    chosen = selection.getSelectedChild(0)
+    if (irq4.name, getattr(chosen, "name", None), selection.nSelectedChildren) != ("IRQ4", "IRQ4", 1):
+        fail("child 3 is %r, the selection reads back %r of %d"
+             % (irq4.name, getattr(chosen, "name", None), selection.nSelectedChildren))
+    if not pump(5, lambda: heard.any("object:selection-changed", pyatspi.ROLE_COMBO_BOX)):
+        fail("no selection change of the list was sent: %r" % heard.events)
+    if (selection.clearSelection() or selection.selectAll() or selection.deselectChild(3)
+            or selection.selectChild(lst.childCount - 1)):
+        fail("the list let a tool choose none, all or its edit field")
+    if not selection.isChildSelected(3) or selection.isChildSelected(0):
+        fail("the refused requests changed the choice")
+    ok("selecting child 3 chooses IRQ4, closes its jumper and the status bar says %r" % irq_bar.name)
+
+    # An item's action chooses it too.
+    irq12 = find(lst, pyatspi.ROLE_LIST_ITEM, "IRQ12")
+    irq12.queryAction().doAction(0)
+    twelve = find(irq, pyatspi.ROLE_CHECK_BOX, "IRQ 12 jumper")
+    if not pump(5, lambda: twelve.getState().contains(pyatspi.STATE_CHECKED)
+                and not four.getState().contains(pyatspi.STATE_CHECKED)
+                and irq12.getState().contains(pyatspi.STATE_SELECTED)):
+        fail("the IRQ12 item's action did not choose IRQ12")
+    if not pump(5, lambda: irq_bar.name.startswith("IRQ12 is in use")):
+        fail("after IRQ12 the status bar says %r" % irq_bar.name)
+    ok("the IRQ12 item chooses IRQ12 and the status bar says %r" % irq_bar.name)
 
 
 def scale2_phase():
