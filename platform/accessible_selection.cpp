@@ -220,7 +220,7 @@ public:
     QString introspect(const QString& path) const override
     {
         QString xml = m_bridge->introspect(path);
-        if (ChoiceAt(path))
+        if (ChoiceAt(path) && !InterfacesIn(xml).contains(SelectionName()))
             xml += QLatin1String(SelectionIntrospection);
         return xml;
     }
@@ -251,13 +251,15 @@ private:
     static AccessibleChoice* ChoiceAt(const QString& path) { return ChoiceOf(InterfaceAt(path)); }
 
     // The bridge lists an object's interfaces in its introspection as in
-    // this answer; the selection joins them.
+    // this answer; the selection joins them (once: a later toolkit may name
+    // it itself).
     bool AnswerInterfaces(const QDBusMessage& message, const QDBusConnection& connection)
     {
         QStringList interfaces = InterfacesIn(m_bridge->introspect(message.path()));
         if (interfaces.isEmpty())
             return m_bridge->handleMessage(message, connection);
-        interfaces << SelectionName();
+        if (!interfaces.contains(SelectionName()))
+            interfaces << SelectionName();
         connection.send(message.createReply(interfaces));
         return true;
     }
@@ -298,6 +300,9 @@ public:
 
 } // namespace
 
+// The toolkit turns accessibility on from its event loop, so a watch
+// installed with the application sees it. It asks nothing now: asking whether
+// accessibility is on would make the toolkit look for the bus at once.
 void InstallAccessibleSelection()
 {
     static BridgeWatch* watch = nullptr;
@@ -305,6 +310,4 @@ void InstallAccessibleSelection()
         return;
     watch = new BridgeWatch;
     QAccessible::installActivationObserver(watch);
-    if (QAccessible::isActive())
-        watch->accessibilityActiveChanged(true);
 }
