@@ -8,6 +8,7 @@
 #include "board/popup_form.h"
 #include "platform/comctrls.h"
 #include "platform/menus.h"
+#include "platform/qt_accessible_choice.h"
 #include "platform/stdctrls.h"
 #include "supporter/help_form.h"
 #include "supporter/setup_supporter.h"
@@ -180,6 +181,21 @@ TEST_F(Accessible, ListsAreNamedByTheirLabelAndTheirItemsChoose)
     EXPECT_FALSE(none->state().selected);
     EXPECT_TRUE(Named(popup, "IRQ 4 jumper")->state().checked);
     EXPECT_EQ(popup->PopupStatus()->Panels().front().Text, "IRQ4 is in use by ttyS0");
+
+    // A tool's selection chooses the same way, and a disabled list refuses
+    // it as it refuses the user.
+    auto* choice = dynamic_cast<AccessibleChoice*>(list);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->ChoiceCount(), list->childCount() - 1); // the edit field is no choice
+    EXPECT_TRUE(choice->Choose(1));
+    Pump();
+    EXPECT_EQ(choice->Chosen(), 1);
+    EXPECT_TRUE(Named(popup, "IRQ 2 jumper")->state().checked);
+    EXPECT_FALSE(Named(popup, "IRQ 4 jumper")->state().checked);
+    EXPECT_EQ(popup->PopupStatus()->Panels().front().Text, "IRQ2 (IRQ9 on AT computers) is in use by acpi");
+    TWinControl::FromHandle(static_cast<QWidget*>(list->object()))->SetEnabled(false);
+    EXPECT_FALSE(choice->Choose(3));
+    EXPECT_EQ(choice->Chosen(), 1);
 }
 
 TEST_F(Accessible, StatusBarsAreReadByTheirMessage)
