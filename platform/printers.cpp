@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <utility>
 
@@ -102,19 +103,37 @@ void TPageCanvas::FillRect(const TRect& r, TColor color)
         QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
 }
 
+namespace {
+
+// The picture with every pixel a square of factor by factor pixels, each
+// opaque: our bitmaps leave the fourth byte to chance, and paper takes every
+// pixel as opaque. Made in one pass, for a page picture takes megabytes.
+QImage Magnified(const QImage& image, int factor)
+{
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    QImage result(source.width() * factor, source.height() * factor, QImage::Format_RGB32);
+    if (result.isNull())
+        throw EOutOfResources("Not enough memory for a picture on the page.");
+    const std::size_t rowBytes = std::size_t(result.width()) * sizeof(QRgb);
+    for (int row = 0; row < source.height(); ++row) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row));
+        auto* to = reinterpret_cast<QRgb*>(result.scanLine(row * factor));
+        for (int column = 0; column < source.width(); ++column)
+            to = std::fill_n(to, factor, from[column] | 0xFF000000u);
+        for (int copy = 1; copy < factor; ++copy)
+            std::memcpy(result.scanLine(row * factor + copy), result.constScanLine(row * factor), rowBytes);
+    }
+    return result;
+}
+
+} // namespace
+
 void TPageCanvas::Draw(int x, int y, const TGraphic& graphic, int magnification)
 {
     const QImage* image = graphic.Image();
     if (!image || image->isNull() || magnification < 1)
         return;
-    // Our bitmaps leave the fourth byte to chance; paper takes every pixel as opaque.
-    QImage pixels = image->convertToFormat(QImage::Format_RGB32);
-    for (int row = 0; row < pixels.height(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(row));
-        for (int column = 0; column < pixels.width(); ++column)
-            line[column] |= 0xFF000000u;
-    }
-    const QRect target(x, y, pixels.width() * magnification, pixels.height() * magnification);
+    const QRect target(x, y, image->width() * magnification, image->height() * magnification);
     const QPaintEngine* engine = m_painter.paintEngine();
     if (engine && engine->type() == QPaintEngine::Pdf) {
         // A PDF holds the picture once, compressed, and scales it itself; every
@@ -125,14 +144,10 @@ void TPageCanvas::Draw(int x, int y, const TGraphic& graphic, int magnification)
         constexpr int kSharpDotsPerInch = 2 * 96;
         const int held = std::min(magnification,
             (magnification * kSharpDotsPerInch + TPageCanvas::Resolution - 1) / TPageCanvas::Resolution);
-        if (held > 1)
-            pixels = pixels.scaled(pixels.width() * held, pixels.height() * held, Qt::IgnoreAspectRatio,
-                Qt::FastTransformation);
-        m_painter.drawImage(target, pixels);
+        m_painter.drawImage(target, Magnified(*image, held));
         return;
     }
-    const QImage magnified = pixels.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    m_painter.drawImage(target.topLeft(), magnified);
+    m_painter.drawImage(target.topLeft(), Magnified(*image, magnification));
 }
 
 // --- Files -------------------------------------------------------------------------
