@@ -114,12 +114,17 @@ QImage Magnified(const QImage& image, int factor)
     QImage result(source.width() * factor, source.height() * factor, QImage::Format_RGB32);
     if (result.isNull())
         throw EOutOfResources("Not enough memory for a picture on the page.");
+    const int width = source.width();
+    const int height = source.height();
     const std::size_t rowBytes = std::size_t(result.width()) * sizeof(QRgb);
-    for (int row = 0; row < source.height(); ++row) {
+    for (int row = 0; row < height; ++row) {
         const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row));
         auto* to = reinterpret_cast<QRgb*>(result.scanLine(row * factor));
-        for (int column = 0; column < source.width(); ++column)
-            to = std::fill_n(to, factor, from[column] | 0xFF000000u);
+        if (factor == 1)
+            std::transform(from, from + width, to, [](QRgb pixel) { return pixel | 0xFF000000u; });
+        else
+            for (int column = 0; column < width; ++column)
+                to = std::fill_n(to, factor, from[column] | 0xFF000000u);
         for (int copy = 1; copy < factor; ++copy)
             std::memcpy(result.scanLine(row * factor + copy), result.constScanLine(row * factor), rowBytes);
     }
