@@ -3,7 +3,10 @@
 # the same work, with no display: --switches against a core application that
 # prints a line, --sheet out.pdf against an offscreen GUI application that
 # writes a one-page PDF with the board photograph. Runs each pair RUNS times
-# in turn (alternating which goes first) and prints the medians and ratios.
+# in turn (alternating which goes first) and prints the medians and ratios of
+# the wall time and of the processor time (user and system, steadier than the
+# wall time on a busy machine). INSTRUCTIONS=1 also counts the instructions of
+# one run of each under callgrind, which repeat exactly from run to run.
 #
 #   bash bench/command_line.sh [BUILD_DIR]     (RUNS=21 by default)
 set -euo pipefail
@@ -17,13 +20,21 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
 program="$build/app/dpx508-settings"
-# Milliseconds one run of the command takes, its output dropped.
+# Milliseconds of wall and of processor time one run of the command takes,
+# its output dropped.
 elapsed() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (b - a) * 1000 }'
+  local TIMEFORMAT='%R %U %S' times
+  times="$({ time "$@" >/dev/null 2>&1; } 2>&1)"
+  awk '{ printf "%.3f %.3f\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { printf '%s\n' "${@:2}" | awk -v c="$1" '{ print $c }' | median; }
+# Instructions of one run; a program that becomes another by exec counts
+# from the start of the other.
+instructions() {
+  valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null \
+    | awk '/Collected :/ { gsub(",", "", $NF); n += $NF } END { print n }'
+}
 
 # pair NAME GOAL BASELINE... -- PROGRAM...
 pair() {
@@ -43,12 +54,16 @@ pair() {
       s+=("$(elapsed "${settings[@]}")"); b+=("$(elapsed "${baseline[@]}")")
     fi
   done
-  local bm sm
-  bm="$(printf '%s\n' "${b[@]}" | median)"
-  sm="$(printf '%s\n' "${s[@]}" | median)"
-  awk -v n="$name" -v bm="$bm" -v sm="$sm" -v g="$goal" 'BEGIN {
-    printf "  %-18s bare %7.1f ms   settings %7.1f ms   ratio %.2fx (goal %.1fx)\n", n, bm, sm, sm / bm, g
+  awk -v n="$name" -v g="$goal" -v bw="$(column 1 "${b[@]}")" -v sw="$(column 1 "${s[@]}")" \
+    -v bc="$(column 2 "${b[@]}")" -v sc="$(column 2 "${s[@]}")" 'BEGIN {
+    printf "  %-18s bare %7.1f ms   settings %7.1f ms   ratio %.2fx (goal %.1fx)\n", n, bw, sw, sw / bw, g
+    printf "  %-18s bare %7.1f ms   settings %7.1f ms   ratio %.2fx\n", "  processor", bc, sc, sc / bc
   }'
+  if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+    awk -v bi="$(instructions "${baseline[@]}")" -v si="$(instructions "${settings[@]}")" 'BEGIN {
+      printf "  %-18s bare %7.1f M    settings %7.1f M    ratio %.2fx\n", "  instructions", bi / 1e6, si / 1e6, si / bi
+    }'
+  fi
 }
 
 echo "median of $runs paired runs, no display:"
