@@ -124,31 +124,33 @@ void TOrientedWidget::TurnPicture()
         return;
     }
     // The sheet turns pictures at print resolution: the rows are looked up
-    // once, not once a pixel.
+    // once, not once a pixel, and each turn has a loop of its own.
     std::vector<uint8_t*> rows(std::size_t(m_outputBitmap.PixelHeight()));
     for (int y = 0; y < int(rows.size()); ++y)
         rows[std::size_t(y)] = m_outputBitmap.ScanLine(y);
     for (int y = 0; y < h; ++y) {
         const uint8_t* source = m_drawBitmap.ScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            int tx = x, ty = y;
-            switch (m_orientation) {
-            case otUp:
-                break;
-            case otDown:
-                tx = w - 1 - x;
-                ty = h - 1 - y;
-                break;
-            case otLeft:
-                tx = y;
-                ty = w - 1 - x;
-                break;
-            case otRight:
-                tx = h - 1 - y;
-                ty = x;
-                break;
-            }
-            std::memcpy(rows[std::size_t(ty)] + tx * kPixel, source + x * kPixel, kPixel);
+        switch (m_orientation) {
+        case otUp:
+            break;
+        case otDown: {
+            uint8_t* target = rows[std::size_t(h - 1 - y)] + std::size_t(w - 1) * kPixel;
+            for (int x = 0; x < w; ++x, target -= kPixel)
+                std::memcpy(target, source + std::size_t(x) * kPixel, kPixel);
+            break;
+        }
+        case otLeft: {
+            const std::size_t column = std::size_t(y) * kPixel;
+            for (int x = 0; x < w; ++x)
+                std::memcpy(rows[std::size_t(w - 1 - x)] + column, source + std::size_t(x) * kPixel, kPixel);
+            break;
+        }
+        case otRight: {
+            const std::size_t column = std::size_t(h - 1 - y) * kPixel;
+            for (int x = 0; x < w; ++x)
+                std::memcpy(rows[std::size_t(x)] + column, source + std::size_t(x) * kPixel, kPixel);
+            break;
+        }
         }
     }
 }
