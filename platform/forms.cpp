@@ -441,6 +441,8 @@ void TForm::AlignToWorkAreaWhenRestored()
 void TForm::VisibleChanged()
 {
     if (Visible()) {
+        if (m_shownBefore)
+            PlaceBeforeShowingAgain();
         PlaceOnFirstShow();
         LeaveMinimized();
         const bool activate = FocusEntry::The().MayActivate();
@@ -458,10 +460,36 @@ void TForm::VisibleChanged()
         if (!ActiveControl())
             SelectNext(nullptr, true);
     } else {
+        NoteFrameOffset();
         m_window->hide();
         WindowHidden(m_window);
     }
     UpdatePointerWatchTimer();
+}
+
+void TForm::NoteFrameOffset()
+{
+    const QRect frame = m_window->frameGeometry(), client = m_window->geometry();
+    // Not framed (yet): the offset of an earlier frame stands.
+    if (frame == client)
+        return;
+    m_frameOffsetKnown = true;
+    m_frameOffsetX = client.left() - frame.left();
+    m_frameOffsetY = client.top() - frame.top();
+}
+
+// A window shown again goes where the program has it, whatever place the
+// window manager left it at when it withdrew it. The client is put where
+// the frame of the last show held it, and the window manager is told to
+// keep the client there, so the frame stands where it stood.
+void TForm::PlaceBeforeShowingAgain()
+{
+    if (!m_frameOffsetKnown || m_windowState != wsNormal)
+        return;
+    const QRect client(Left() + m_frameOffsetX, Top() + m_frameOffsetY, m_window->width(), m_window->height());
+    m_syncing = true;
+    PlaceClient(m_window, client);
+    m_syncing = false;
 }
 
 namespace {

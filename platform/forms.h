@@ -126,6 +126,8 @@ private:
     void AlignToWorkAreaWhenRestored();
     void WindowStateChanged();
     void LeaveMinimized();
+    void NoteFrameOffset();
+    void PlaceBeforeShowingAgain();
     friend void CheckPointerWatch();
 
     FormWidget* m_window { nullptr };
@@ -139,6 +141,11 @@ private:
     TWeak<TButton> m_defaultButton;
     TWeak<TButton> m_cancelButton;
     bool m_shownBefore { false };
+    // Where the client area stood in the window manager's frame, the last
+    // time the window was framed: its corner less the frame's.
+    bool m_frameOffsetKnown { false };
+    int m_frameOffsetX { 0 };
+    int m_frameOffsetY { 0 };
     bool m_syncing { false };
     bool m_alignOnResize { false };
     bool m_pointerWatch { false };

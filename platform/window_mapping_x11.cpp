@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,7 +57,23 @@ public:
         ExpectMap(entry);
     }
 
-    void Hidden(QWidget* window) { EntryFor(window).mapping.Hide(); }
+    void Hidden(QWidget* window)
+    {
+        Entry& entry = EntryFor(window);
+        entry.mapping.Hide();
+        entry.place.reset();
+    }
+
+    // The client's corner in native pixels: it goes there now, and again
+    // before every map of ours while the window stays wanted, since a window
+    // manager that withdraws a window may leave it anywhere.
+    void Place(QWidget* window, QPoint corner)
+    {
+        Entry& entry = EntryFor(window);
+        entry.place = corner;
+        MoveTo(entry);
+        xcb_flush(m_connection);
+    }
 
     void Raised(QWidget* window)
     {
@@ -102,6 +120,7 @@ private:
         TWindowMapping mapping;
         xcb_window_t id { 0 };
         unsigned mapSerial { 0 };
+        std::optional<QPoint> place {};
     };
 
     static std::unique_ptr<MappingWatch> Make()
@@ -175,6 +194,7 @@ private:
         if (request == TWindowMapping::rqNone || !entry.window || !entry.id)
             return;
         if (request == TWindowMapping::rqMap) {
+            MoveTo(entry);
             xcb_map_window(m_connection, entry.id);
             ExpectMap(entry);
         } else {
@@ -190,6 +210,14 @@ private:
                 reinterpret_cast<const char*>(&unmap));
         }
         xcb_flush(m_connection);
+    }
+
+    void MoveTo(const Entry& entry)
+    {
+        if (!entry.place || !entry.id)
+            return;
+        const uint32_t values[] = { static_cast<uint32_t>(entry.place->x()), static_cast<uint32_t>(entry.place->y()) };
+        xcb_configure_window(m_connection, entry.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     }
 
     xcb_window_t RootOf(xcb_window_t id)
@@ -214,6 +242,23 @@ void WindowShown(QWidget* window)
 {
     if (MappingWatch* watch = MappingWatch::The())
         watch->Shown(window);
+}
+
+void PlaceClient(QWidget* window, const QRect& client)
+{
+    // The toolkit names the client's corner to the window manager (static
+    // gravity) once the program has set the window's geometry, and the
+    // frame's before; an unchanged geometry would not be set.
+    if (QWindow* handle = window->windowHandle()) {
+        if (handle->geometry() == client)
+            handle->setGeometry(client.translated(1, 0));
+        handle->setGeometry(client);
+    }
+    window->setGeometry(client);
+    if (MappingWatch* watch = MappingWatch::The()) {
+        const qreal scale = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+        watch->Place(window, QPoint(qRound(client.left() * scale), qRound(client.top() * scale)));
+    }
 }
 
 void WindowHidden(QWidget* window)
