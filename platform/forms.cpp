@@ -262,12 +262,29 @@ void TForm::WindowResized(int clientWidth, int clientHeight)
     }
 }
 
-void TForm::WindowMoved(int left, int top)
+// A window manager that frames a window again passes it through places of
+// its own (the screen's corner, the client's corner taken for the frame's)
+// before it puts the frame where it goes, and a place it reports before the
+// toolkit knows the new frame is the client's. So the window's place is
+// taken once it has stood still for a moment, with its frame known.
+void TForm::WindowMoved(int, int)
 {
     if (m_syncing || !m_window->isVisible())
         return;
+    const unsigned serial = ++m_moveSerial;
+    QTimer::singleShot(kMoveSettleMs, m_window, [this, serial] {
+        if (serial == m_moveSerial)
+            TakeWindowPlace();
+    });
+}
+
+void TForm::TakeWindowPlace()
+{
+    const QRect frame = m_window->frameGeometry();
+    if (!m_window->isVisible() || (frame == m_window->geometry() && m_borderStyle != bsNone))
+        return;
     m_syncing = true;
-    TControl::SetBounds(left, top, Width(), Height());
+    TControl::SetBounds(frame.x(), frame.y(), Width(), Height());
     m_syncing = false;
 }
 
@@ -460,6 +477,8 @@ void TForm::VisibleChanged()
         if (!ActiveControl())
             SelectNext(nullptr, true);
     } else {
+        // A move not settled by now was the window manager's.
+        ++m_moveSerial;
         NoteFrameOffset();
         m_window->hide();
         WindowHidden(m_window);

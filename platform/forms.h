@@ -118,6 +118,7 @@ private:
     void SyncWindowGeometry();
     void WindowResized(int clientWidth, int clientHeight);
     void WindowMoved(int left, int top);
+    void TakeWindowPlace();
     bool HandleDialogKey(int key);
     void UpdateWindowFlags();
     // A top-level form aligned alClient fills the work area of its screen
@@ -146,6 +147,9 @@ private:
     bool m_frameOffsetKnown { false };
     int m_frameOffsetX { 0 };
     int m_frameOffsetY { 0 };
+    // Counts the window's moves; a place is taken when no move followed.
+    unsigned m_moveSerial { 0 };
+    static constexpr int kMoveSettleMs = 250;
     bool m_syncing { false };
     bool m_alignOnResize { false };
     bool m_pointerWatch { false };
