@@ -64,6 +64,25 @@ public:
         entry.place.reset();
     }
 
+    // Whether the window's size hints tell the window manager to keep the
+    // client where it stands (static gravity) when it frames the window.
+    bool KeepsClientCorner(QWidget* window)
+    {
+        Entry& entry = EntryFor(window);
+        // WM_NORMAL_HINTS: flags first, the gravity eighteenth, flagged by bit 9.
+        constexpr uint32_t kGravityGiven = 1U << 9, kStaticGravity = 10;
+        auto cookie = xcb_get_property(m_connection, 0, entry.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+        bool keeps = false;
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 18 * 4) {
+                const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                keeps = (hints[0] & kGravityGiven) && hints[17] == kStaticGravity;
+            }
+            std::free(reply);
+        }
+        return keeps;
+    }
+
     // The client's corner in native pixels: it goes there now, and again
     // before every map of ours while the window stays wanted, since a window
     // manager that withdraws a window may leave it anywhere.
@@ -248,14 +267,16 @@ void PlaceClient(QWidget* window, const QRect& client)
 {
     // The toolkit names the client's corner to the window manager (static
     // gravity) once the program has set the window's geometry, and the
-    // frame's before; an unchanged geometry would not be set.
+    // frame's before; an unchanged geometry would not be set, so the first
+    // time it is set apart and back.
+    MappingWatch* watch = MappingWatch::The();
     if (QWindow* handle = window->windowHandle()) {
-        if (handle->geometry() == client)
+        if (handle->geometry() == client && watch && !watch->KeepsClientCorner(window))
             handle->setGeometry(client.translated(1, 0));
         handle->setGeometry(client);
     }
     window->setGeometry(client);
-    if (MappingWatch* watch = MappingWatch::The()) {
+    if (watch) {
         const qreal scale = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
         watch->Place(window, QPoint(qRound(client.left() * scale), qRound(client.top() * scale)));
     }
