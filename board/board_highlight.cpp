@@ -207,12 +207,13 @@ void TBoardHighlight::Paint()
         // The window went to a screen of another pixel ratio.
         RenderBitmaps();
     }
-    const TBitmap* bitmap = &m_idleBitmap;
+    TBitmap* bitmap = &m_idleBitmap;
     if (m_popupActive && m_lit)
         bitmap = &m_hotBitmap;
     else if (m_popupActive != m_lit)
         bitmap = &m_litBitmap;
-    Canvas().CopyRect(Rect(0, 0, Width(), Height()), const_cast<TBitmap*>(bitmap)->Canvas(), Rect(0, 0, Width(), Height()));
+    ShadeWhenFirstShown(*bitmap);
+    Canvas().CopyRect(Rect(0, 0, Width(), Height()), bitmap->Canvas(), Rect(0, 0, Width(), Height()));
 }
 
 void TBoardHighlight::Prepare()
@@ -226,21 +227,35 @@ void TBoardHighlight::Prepare()
     }
 }
 
+// Each bitmap takes what the parent painted beneath us in this pass as its
+// background for good. Only the idle look shows in the first frame; the
+// others are shaded the first time they show.
 void TBoardHighlight::RenderBitmaps()
 {
     const TRect area = Rect(0, 0, Width(), Height());
-    struct Pass {
+    for (TBitmap* bitmap : { &m_idleBitmap, &m_hotBitmap, &m_litBitmap }) {
+        bitmap->SetScale(Canvas().Scale());
+        bitmap->SetSize(Width(), Height());
+        bitmap->Canvas().CopyRect(area, Canvas(), area);
+    }
+    m_shaded = {};
+    ShadeWhenFirstShown(m_idleBitmap);
+}
+
+void TBoardHighlight::ShadeWhenFirstShown(TBitmap& bitmap)
+{
+    struct Look {
         TBitmap& bitmap;
         float opacity;
         bool hot;
     };
-    for (Pass pass : { Pass { m_idleBitmap, m_idleOpacity, false }, Pass { m_hotBitmap, m_hotOpacity, true },
-             Pass { m_litBitmap, m_litOpacity, false } }) {
-        pass.bitmap.SetScale(Canvas().Scale());
-        pass.bitmap.SetSize(Width(), Height());
-        // What the parent painted beneath us in this pass becomes the background for good.
-        pass.bitmap.Canvas().CopyRect(area, Canvas(), area);
-        ShadeEllipse(pass.bitmap, pass.hot, m_ringColor, pass.opacity);
+    const Look looks[] = { { m_idleBitmap, m_idleOpacity, false }, { m_hotBitmap, m_hotOpacity, true },
+        { m_litBitmap, m_litOpacity, false } };
+    for (std::size_t i = 0; i < std::size(looks); ++i) {
+        if (&looks[i].bitmap != &bitmap || m_shaded[i])
+            continue;
+        m_shaded[i] = true;
+        ShadeEllipse(bitmap, looks[i].hot, m_ringColor, looks[i].opacity);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/forms.h"
 #include "platform/graphics.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,8 +46,6 @@ public:
     TPopupForm* Popup() const { return m_popup; }
     TMainMenu* BoardMenu() const { return m_boardMenu; }
     const TBitmap& IdleBitmap() const { return m_idleBitmap; }
-    const TBitmap& HotBitmap() const { return m_hotBitmap; }
-    const TBitmap& LitBitmap() const { return m_litBitmap; }
 
     // --- Pointer and clicks ---
     void CMMouseEnter(TMessage& message);
@@ -85,6 +84,7 @@ private:
     friend class TPopupForm;
     void Prepare();
     void RenderBitmaps();
+    void ShadeWhenFirstShown(TBitmap& bitmap);
     bool IsGroupMember(const TControl* control) const;
     bool ParentIsBoardImage() const;
     void StepToNeighbour(int step);
@@ -98,6 +98,8 @@ private:
     TBitmap m_idleBitmap;
     TBitmap m_hotBitmap;
     TBitmap m_litBitmap;
+    // Which of the idle, hot and lit bitmaps are shaded yet.
+    std::array<bool, 3> m_shaded {};
     float m_idleOpacity { 0 };
     float m_hotOpacity { 0 };
     float m_litOpacity { 0 };

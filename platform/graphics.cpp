@@ -90,18 +90,22 @@ int MulDiv(int a, int b, int c)
 // system font configuration, so the application registers them itself. Each
 // face is registered when a font first names it: registering reads the file
 // and updates the font configuration, which start-up need not pay for faces
-// the program never shows.
+// the program never shows. Registering also empties the toolkit's font cache,
+// so every face loaded before it is loaded again; the default face and its
+// stand-in at other scales, which every window shows, are therefore
+// registered together, before the first text is measured.
 struct InterfaceFace {
     const char* family;
     std::initializer_list<const char*> files;
+    bool shownEverywhere;
 };
 
 const InterfaceFace kInterfaceFaces[] = {
-    { "Tahoma", { "tahoma.ttf", "tahomabd.ttf" } },
-    { "MS Sans Serif", { "ms_sans_serif.ttf" } },
-    { "Small Fonts", { "small_fonts.ttf" } },
-    { "Courier", { "courier.ttf" } },
-    { "Marlett", { "marlett.ttf" } },
+    { "Tahoma", { "tahoma.ttf", "tahomabd.ttf" }, true },
+    { "MS Sans Serif", { "ms_sans_serif.ttf" }, true },
+    { "Small Fonts", { "small_fonts.ttf" }, false },
+    { "Courier", { "courier.ttf" }, false },
+    { "Marlett", { "marlett.ttf" }, false },
 };
 
 // Whether the family is installed (after registering it, if it is one of
@@ -114,12 +118,21 @@ bool FamilyInstalled(const QString& family)
     static std::set<const InterfaceFace*> registered;
     if (const auto it = known.constFind(family); it != known.cend())
         return *it;
-    for (const InterfaceFace& face : kInterfaceFaces) {
-        if (family.compare(QLatin1String(face.family), Qt::CaseInsensitive) != 0 || !registered.insert(&face).second)
-            continue;
+    const auto addFace = [](const InterfaceFace& face) {
         bool added = true;
         for (const char* file : face.files)
             added &= QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file)) >= 0;
+        return added;
+    };
+    for (const InterfaceFace& face : kInterfaceFaces) {
+        if (family.compare(QLatin1String(face.family), Qt::CaseInsensitive) != 0 || !registered.insert(&face).second)
+            continue;
+        const bool added = addFace(face);
+        if (face.shownEverywhere) {
+            for (const InterfaceFace& other : kInterfaceFaces)
+                if (other.shownEverywhere && registered.insert(&other).second)
+                    addFace(other);
+        }
         // A new face can change how other names resolve.
         known.clear();
         if (added)
@@ -218,6 +231,10 @@ TRect Intersect(const TRect& a, const TRect& b)
 // The target image as one drawing call sees it. Shapes arrive in the canvas's
 // logical coordinates and are worked in the image's device pixels; the clip
 // already lies inside the image.
+// Boxes smaller than this are filled row by row: wrapping them for the
+// toolkit would cost more than it saves.
+constexpr int64_t kToolkitFillPixels = 1024;
+
 struct Surface {
     QImage* image { nullptr };
     double scale { 1.0 };
@@ -259,6 +276,17 @@ struct Surface {
     void Fill(const TRect& r, QRgb color) const
     {
         const TRect box = Intersect(r, deviceClip);
+        if (box.IsEmpty())
+            return;
+        // A window's background is a million pixels; the toolkit's fill is
+        // vectorised. It writes an opaque pixel into an image without alpha.
+        const bool keepsPixel = image->format() != QImage::Format_RGB32 || qAlpha(color) == 0xFF;
+        if (keepsPixel && int64_t(box.Width()) * box.Height() >= kToolkitFillPixels) {
+            QImage view(reinterpret_cast<uchar*>(Row(box.Top) + box.Left), box.Width(), box.Height(),
+                image->bytesPerLine(), image->format());
+            view.fill(color);
+            return;
+        }
         for (int y = box.Top; y < box.Bottom; ++y)
             Span(y, box.Left, box.Right, color);
     }
