@@ -20,13 +20,14 @@ std::string ProgramName(const char* path)
 
 void Print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-// Output that never arrived (a full disk, a closed descriptor) is a failure,
-// whatever the job itself came to.
+// Output that never arrived (a full disk, a closed descriptor) is a failure
+// of its own, whatever the job came to; only a clash that was seen keeps its
+// status, as it matters more to a script than the lost text.
 int Finish(const std::string& program, int status)
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::perror((program + ": standard output").c_str());
-        return status == kExitSuccess ? kExitNotSaved : status;
+        return status == kExitClash ? status : kExitNotSaved;
     }
     return status;
 }

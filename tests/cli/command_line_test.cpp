@@ -171,20 +171,28 @@ TEST(CommandLine, UsageErrorsAndTheirStatus)
 }
 
 // Output that cannot be written (a full disk) is never a success, not even
-// for the help; a clash found keeps its own status.
+// for the help or a check that could not see; a clash found keeps its own
+// status.
 TEST(CommandLine, OutputThatCannotBeWrittenFails)
 {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    const std::vector<std::pair<QStringList, int>> cases {
-        { { "--help" }, kExitNotSaved },
-        { { "--version" }, kExitNotSaved },
-        { { "--switches" }, kExitNotSaved },
-        { { "--address", "3F0", "--irq", "4", "--check", "--json" }, kExitClash },
+    const QString proc = SETTINGS_TEST_PROC, hidden = SETTINGS_TEST_HIDDEN_PROC;
+    struct Case {
+        QStringList Arguments;
+        QString Proc;
+        int Status;
     };
-    for (const auto& [arguments, status] : cases) {
+    const std::vector<Case> cases {
+        { { "--help" }, proc, kExitNotSaved },
+        { { "--version" }, proc, kExitNotSaved },
+        { { "--switches" }, proc, kExitNotSaved },
+        { { "--address", "300", "--check", "--json" }, hidden, kExitNotSaved },
+        { { "--address", "3F0", "--irq", "4", "--check", "--json" }, proc, kExitClash },
+    };
+    for (const auto& [arguments, where, status] : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const TRun run = RunProgram(arguments, SETTINGS_TEST_PROC, {}, "/dev/full");
+        const TRun run = RunProgram(arguments, where, {}, "/dev/full");
         EXPECT_EQ(run.Status, status);
         EXPECT_NE(run.Err.find("dpx508-settings: standard output: "), std::string::npos) << run.Err;
     }
