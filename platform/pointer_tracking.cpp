@@ -5,11 +5,13 @@
 
 #include "platform/focus_entry.h"
 #include "platform/forms.h"
+#include "platform/pointer_sightings.h"
 #include "platform/qt_bridge.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <optional>
 
@@ -40,21 +42,21 @@ TControl* ControlAt(QWidget* widget, QPoint pos)
 // Asking the display server where the pointer is, and which window lies
 // there, waits for it to finish everything sent before, such as a whole
 // window's first picture.
-TControl* FindControlUnderPointer()
+TControl* LookUpControlUnderPointer(QPoint& pos)
 {
-    QPoint pos = QCursor::pos();
+    pos = QCursor::pos();
     return ControlAt(QApplication::widgetAt(pos), pos);
 }
 
 // An event that reports the pointer over one of our windows already tells
 // where it is and which window is on top there, unless a held button sends
-// the events to the window it was pressed in.
-TControl* FindControlUnderPointer(const PointerSighting& sighting)
+// the events to the window it was pressed in. Null when the event cannot tell.
+std::optional<TControl*> ControlFromEvent(const PointerSighting& sighting)
 {
     QWidget* window = sighting.window;
     const QPoint local = window ? window->mapFromGlobal(sighting.pos) : QPoint();
     if (!window || sighting.held || !window->rect().contains(local))
-        return FindControlUnderPointer();
+        return std::nullopt;
     QWidget* child = window->childAt(local);
     return ControlAt(child ? child : window, sighting.pos);
 }
@@ -75,7 +77,14 @@ public:
     void InstallHooks();
 
 private:
+    // The control under the pointer, from the event when it can tell and is
+    // not older than what the display server last answered.
+    TControl* Find(const PointerSighting& sighting, QPoint& pos);
+    void AskAgainSoon();
+
     TWeak<TControl> m_underPointer {};
+    TPointerSightings m_sightings {};
+    bool m_askAgain { false };
     // Where the last track saw the pointer.
     std::optional<QPoint> m_lastPos {};
     // A track asked for while one runs makes the running one look again.
@@ -92,7 +101,8 @@ void PointerTracker::Track(const PointerSighting& sighting)
         return;
     }
     m_tracking = true;
-    const QPoint pos = sighting.window ? sighting.pos : QCursor::pos();
+    QPoint pos;
+    TControl* found = Find(sighting, pos);
     const bool resting = m_lastPos && *m_lastPos == pos;
     m_lastPos = pos;
     FocusEntry::The().SetPointerResting(resting);
@@ -101,7 +111,7 @@ void PointerTracker::Track(const PointerSighting& sighting)
     for (int rounds = 0; rounds < 8; ++rounds) {
         m_trackAgain = false;
         // Handlers may have opened a window under the pointer since the event.
-        TControl* now = rounds == 0 ? FindControlUnderPointer(sighting) : FindControlUnderPointer();
+        TControl* now = rounds == 0 ? found : Find({}, pos);
         TControl* before = m_underPointer.Get();
         if (now != before) {
             m_underPointer = now;
@@ -117,6 +127,31 @@ void PointerTracker::Track(const PointerSighting& sighting)
     }
     FocusEntry::The().SetPointerResting(false);
     m_tracking = false;
+}
+
+TControl* PointerTracker::Find(const PointerSighting& sighting, QPoint& pos)
+{
+    if (sighting.window && m_sightings.Reported({ sighting.pos.x(), sighting.pos.y() })) {
+        if (std::optional<TControl*> control = ControlFromEvent(sighting)) {
+            pos = sighting.pos;
+            return *control;
+        }
+    }
+    TControl* control = LookUpControlUnderPointer(pos);
+    if (m_sightings.Answered({ pos.x(), pos.y() }))
+        AskAgainSoon();
+    return control;
+}
+
+void PointerTracker::AskAgainSoon()
+{
+    if (m_askAgain)
+        return;
+    m_askAgain = true;
+    QTimer::singleShot(kPointerWatchInterval, qApp, [this] {
+        m_askAgain = false;
+        Track({});
+    });
 }
 
 class PlatformHooks : public QObject {

@@ -224,18 +224,57 @@ TEST(PointerTracking, AnEventTellsWhereThePointerIsUnlessAButtonIsHeld)
     ASSERT_EQ(ControlUnderPointer(), nullptr);
 
     QWidget* client = form.ClientHandle();
-    auto moveOverProbe = [&](Qt::MouseButtons buttons) {
-        const QPointF local(30, 30);
-        QMouseEvent move(QEvent::MouseMove, local, client->mapToGlobal(local), Qt::NoButton, buttons, Qt::NoModifier);
+    auto report = [&](QPointF global, Qt::MouseButtons buttons) {
+        const QPointF local = client->mapFromGlobal(global);
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(client, &move);
     };
+    auto moveOverProbe = [&](Qt::MouseButtons buttons) { report(client->mapToGlobal(QPointF(30, 30)), buttons); };
+    // The events agree with the display server's answer: none is behind it.
+    report(QPointF(0, 0), Qt::NoButton);
     // A held button sends the events to the window it was pressed in,
     // wherever the pointer is, so only the real pointer counts.
     moveOverProbe(Qt::LeftButton);
     EXPECT_EQ(ControlUnderPointer(), nullptr);
+    report(QPointF(0, 0), Qt::NoButton);
     moveOverProbe(Qt::NoButton);
     EXPECT_EQ(ControlUnderPointer(), probe);
     EXPECT_EQ(log, (std::vector<std::string> { "enter probe" }));
+}
+
+// A window that closes under the pointer sends a crossing event from where
+// the pointer was then; handled after the display server has told where the
+// pointer is now, it must not carry the pointer back there.
+TEST(PointerTracking, AnEventOlderThanTheDisplayServersAnswerDoesNotTakeThePointerBack)
+{
+    TForm form(nullptr);
+    form.SetPosition(poDesigned);
+    form.SetBounds(100, 100, 300, 200);
+    std::vector<std::string> log;
+    auto* probe = new TProbe(&form);
+    probe->SetName("probe");
+    probe->SetBounds(20, 20, 40, 40);
+    probe->SetParent(&form);
+    probe->log = &log;
+    form.Show();
+    Pump();
+    QWidget* client = form.ClientHandle();
+    auto report = [&](QPointF global) {
+        QMouseEvent move(QEvent::MouseMove, client->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &move);
+    };
+    const QPointF overProbe = client->mapToGlobal(QPointF(30, 30));
+    QCursor::setPos(0, 0);
+    UpdateControlUnderPointer();
+    report(QPointF(0, 0));
+    report(overProbe);
+    ASSERT_EQ(ControlUnderPointer(), probe);
+    // The display server answers: the pointer has gone.
+    UpdateControlUnderPointer();
+    EXPECT_EQ(ControlUnderPointer(), nullptr);
+    report(overProbe);
+    EXPECT_EQ(ControlUnderPointer(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string> { "enter probe", "leave probe" }));
 }
 
 TEST(Focus, EnterEventsFireOutermostFirstOnlyWhenFocusMovesIn)

@@ -1,0 +1,44 @@
+#pragma once
+
+// Which of two reports of the pointer's place is the newer one.
+//
+// The pointer's place reaches the program in two ways: in pointer events,
+// which tell where the pointer was when the display server sent them and may
+// wait in the queue a while, and by asking the display server, which tells
+// where it is now. Once an answer has put the pointer elsewhere than the
+// events last said, the events still queued are older than that answer:
+// taken as they come, they would carry the program back to a place the
+// pointer has left, closing and opening windows on the way. And the toolkit
+// drops a move to the place it last reported, so a pointer that returns there
+// is never reported at all. So, while the events are behind an answer, the
+// program asks again instead of believing them, and keeps asking for a
+// little while even when no event comes.
+
+#include "platform/graphics.h"
+
+#include <optional>
+
+class TPointerSightings {
+public:
+    // An event reports the pointer at this place. True when the place can be
+    // taken as the pointer's: no answer has seen the pointer elsewhere since
+    // the events last agreed with one.
+    bool Reported(TPoint at);
+    // The display server answered that the pointer is at this place. True
+    // when the events are behind: the program should ask again shortly,
+    // whether or not an event comes.
+    bool Answered(TPoint at);
+
+    bool Behind() const { return m_answer.has_value(); }
+
+private:
+    // How many times in a row an answer may find the events behind before the
+    // program stops asking by itself: the pointer may rest outside every
+    // window of the program, where no event ever reports it.
+    static constexpr int kAsksWhileBehind = 8;
+
+    std::optional<TPoint> m_reported {};
+    // The answer the events have not caught up with.
+    std::optional<TPoint> m_answer {};
+    int m_asks { 0 };
+};
