@@ -8,11 +8,12 @@
 // where it is now. Once an answer has put the pointer elsewhere than the
 // events last said, the events still queued are older than that answer:
 // taken as they come, they would carry the program back to a place the
-// pointer has left, closing and opening windows on the way. And the toolkit
-// drops a move to the place it last reported, so a pointer that returns there
-// is never reported at all. So, while the events are behind an answer, the
-// program asks again instead of believing them, and keeps asking for a
-// little while even when no event comes.
+// pointer has left, closing and opening windows on the way. And a quick move
+// away and back, merged in the queue, may reach the program as no event at
+// all, so a pointer that returns to where the events last put it is never
+// reported. So, while the events are behind an answer, the program asks again
+// instead of believing them, and keeps asking for a little while even when no
+// event comes.
 
 #include "platform/graphics.h"
 

@@ -40,9 +40,9 @@ TEST(PointerSightings, EventsBehindAnAnswerAreNotBelievedUntilTheyCatchUp)
         { "a crossing event older than the answer",
             { { 'e', kButton, true }, { 'a', kCircle, true }, { 'e', kButton, false }, { 'e', kCircle, true },
                 { 'e', kButton, true } } },
-        // The answer saw the pointer away from the circle; the toolkit then
-        // drops the move back to the circle, the place it last reported, and
-        // only asking again finds the pointer there.
+        // The answer saw the pointer away from the circle; the move back to
+        // the circle never comes as an event, and only asking again finds
+        // the pointer there.
         { "a move back that is never reported",
             { { 'e', kCircle, true }, { 'a', kAway, true }, { 'a', kCircle, false }, { 'e', kAway, true } } },
         { "an event at the answered place catches up",
