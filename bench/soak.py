@@ -44,6 +44,7 @@ x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(XWi
 x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                       ctypes.POINTER(Window)]
+x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(Window), ctypes.POINTER(ctypes.c_int)]
 x11.XFree.argtypes = [ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -141,9 +142,12 @@ def under_pointer():
 
 
 def popup_menus():
-    """Mapped override-redirect windows at the top level: open menus."""
+    """Mapped override-redirect windows at the top level that lie on the
+    screen: open menus. A window manager may keep one of its own mapped off
+    the screen at all times (openbox does, to tell that it runs)."""
     return [w for w in children(root)
-            if (a := attributes(w)) is not None and a.map_state == 2 and a.override_redirect]
+            if (a := attributes(w)) is not None and a.map_state == 2 and a.override_redirect
+            and a.x + a.width > 0 and a.y + a.height > 0]
 
 
 def client_rect(window):
@@ -254,11 +258,15 @@ def main():
     rss_marks = []
 
     def state():
-        """What the failure looked like: the pointer, what lies under it, the option windows shown."""
+        """What the failure looked like: the pointer, what lies under it, the option windows shown, the
+        window with the keyboard and whether a menu is open."""
         place, names, _ = under_pointer()
         windows.update(find_windows(set(TITLES)))
         open_now = [f"{t}@{shown_rect(t)}" for t in TITLES if shown(t)]
-        return f"pointer {place} over {names or ['root']}; open {open_now or 'none'}"
+        focus, revert = Window(), ctypes.c_int()
+        x11.XGetInputFocus(display, ctypes.byref(focus), ctypes.byref(revert))
+        return (f"pointer {place} over {names or ['root']}; open {open_now or 'none'};"
+                f" keyboard in {name_of(focus.value) or hex(focus.value)}; {len(popup_menus())} menus open")
 
     def history(title, span=0.5):
         """How the window's map state and place went on after a surprise."""
