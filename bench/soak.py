@@ -390,8 +390,11 @@ def main():
                 place, names, _ = under_pointer()
                 if os.environ.get("SOAK_LOG") and (not names or names[-1] != "Setup"):
                     print(f"MENU cycle {cycle}: menu point {place} lies under {names}", flush=True)
+                # Window managers keep windows of their own of this kind mapped (icewm
+                # on the screen): only one that comes with the click is the menu.
+                before = set(popup_menus())
                 click(sx + 70, sy + 10)
-                if wait_for(lambda: popup_menus(), 1) is None:
+                if wait_for(lambda: set(popup_menus()) - before, 1) is None:
                     # Typing now would reach whatever has the focus: say why.
                     print(f"soak: cycle {cycle}: the Settings menu did not open; the click fell on {names}",
                           flush=True)
