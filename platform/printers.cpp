@@ -1,6 +1,7 @@
 #include "platform/printers.h"
 
 #include "platform/qt_font.h"
+#include "platform/qt_pdf_pictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -48,13 +49,13 @@ QFont PageFont(const TFont& font)
 }
 
 // The painter's units are dots at 300 per inch, on white paper.
-void PaintPage(QPainter& painter, QSize dots, const TPageDrawer& draw)
+void PaintPage(QPainter& painter, QSize dots, const TPageDrawer& draw, TPdfPictures* pictures = nullptr)
 {
     // Pictures are embedded as they are, never re-encoded with a lossy
     // compression or smoothed.
     painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    TPageCanvas canvas(painter, dots.width(), dots.height());
+    TPageCanvas canvas(painter, dots.width(), dots.height(), pictures);
     draw(canvas);
 }
 
@@ -73,8 +74,9 @@ TPaperSize LocalePaperSize()
 
 // --- Page canvas ---------------------------------------------------------------
 
-TPageCanvas::TPageCanvas(QPainter& painter, int pageWidth, int pageHeight)
+TPageCanvas::TPageCanvas(QPainter& painter, int pageWidth, int pageHeight, TPdfPictures* pictures)
     : m_painter(painter)
+    , m_pictures(pictures)
     , m_pageWidth(pageWidth)
     , m_pageHeight(pageHeight)
 {
@@ -149,7 +151,10 @@ void TPageCanvas::Draw(int x, int y, const TGraphic& graphic, int magnification)
         constexpr int kSharpDotsPerInch = 2 * 96;
         const int held = std::min(magnification,
             (magnification * kSharpDotsPerInch + TPageCanvas::Resolution - 1) / TPageCanvas::Resolution);
-        m_painter.drawImage(target, Magnified(*image, held));
+        if (m_pictures)
+            m_pictures->Draw(m_painter, target, *image, held);
+        else
+            m_painter.drawImage(target, Magnified(*image, held));
         return;
     }
     m_painter.drawImage(target.topLeft(), Magnified(*image, magnification));
@@ -177,11 +182,13 @@ void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper,
         writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
         writer.setTitle(QString::fromStdString(title));
         writer.setCreator(QCoreApplication::applicationName());
+        TPdfPictures pictures;
         QPainter painter;
         if (!painter.begin(&writer))
             throw Exception("The PDF document could not be started.");
-        PaintPage(painter, dots, draw);
+        PaintPage(painter, dots, draw, &pictures);
         painter.end();
+        pictures.Finish(bytes);
     } else {
         QImage image(dots, QImage::Format_RGB32);
         if (image.isNull())

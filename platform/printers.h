@@ -12,6 +12,7 @@
 #include <string>
 
 class QPainter;
+class TPdfPictures;
 
 enum TPaperSize : uint8_t { paA4, paLetter };
 
@@ -23,7 +24,8 @@ public:
     static constexpr int Resolution = 300;
 
     // Platform side: draws with the painter, whose units are already dots.
-    TPageCanvas(QPainter& painter, int pageWidth, int pageHeight);
+    // Pictures go to pictures when given, for a PDF file to take them later.
+    TPageCanvas(QPainter& painter, int pageWidth, int pageHeight, TPdfPictures* pictures = nullptr);
 
     // The whole sheet of paper in dots, portrait.
     int PageWidth() const { return m_pageWidth; }
@@ -43,6 +45,7 @@ public:
 
 private:
     QPainter& m_painter;
+    TPdfPictures* m_pictures { nullptr };
     int m_pageWidth { 0 };
     int m_pageHeight { 0 };
 };

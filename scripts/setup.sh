@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev libjpeg-dev libxcb1-dev libutfcpp-dev
+  qt6-base-dev libgl-dev libjpeg-dev libdeflate-dev libxcb1-dev libutfcpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox icewm wmctrl x11-apps x11-utils imagemagick poppler-utils
   weston xwayland qt6-wayland

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPageSize>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -293,15 +294,52 @@ TEST_F(SettingsSheet, SavesPdfAndPng)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
 }
 
+// Every cross-reference section of the file, from the last back along its
+// /Prev links, with each object's offset checked against the object found
+// there: readers repair a broken table silently, so nothing else would show it.
+// Returns the number of sections.
+int CheckCrossReferences(const QByteArray& file)
+{
+    int sections = 0;
+    const QRegularExpression entry("^(\\d{10}) (\\d{5}) ([nf])[ \\r]?$");
+    qsizetype at = file.mid(file.lastIndexOf("startxref") + 9).trimmed().split('\n').value(0).toLongLong();
+    while (at > 0) {
+        ++sections;
+        EXPECT_TRUE(file.mid(at).startsWith("xref")) << "section " << sections;
+        const QList<QByteArray> lines = file.mid(at, file.indexOf("trailer", at) - at).split('\n');
+        int number = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QRegularExpressionMatch match = entry.match(QString::fromLatin1(lines[i]));
+            if (!match.hasMatch()) {
+                number = lines[i].split(' ').value(0).toInt(); // a subsection's first object
+                continue;
+            }
+            if (match.captured(3) == "n") {
+                EXPECT_TRUE(file.mid(match.captured(1).toLongLong()).startsWith(QByteArray::number(number) + " 0 obj"))
+                    << "object " << number << " of section " << sections;
+            }
+            ++number;
+        }
+        const QByteArray trailer = file.mid(file.indexOf("trailer", at), 400);
+        const qsizetype prev = trailer.indexOf("/Prev ");
+        at = prev < 0 ? 0 : trailer.mid(prev + 6).split('\n').value(0).trimmed().toLongLong();
+    }
+    return sections;
+}
+
 // A PDF holds every picture as drawn, without loss or smoothing: the
 // photograph at twice its pixels (a viewer at 200% only ever shrinks it, so
-// its pixels stay sharp squares), each drawing dot for dot.
+// its pixels stay sharp squares), each drawing dot for dot. The pictures come
+// as an update at the end of the file; its table must lead to every object.
 TEST_F(SettingsSheet, PdfHoldsPicturesSharpAndLossless)
 {
     SetTypicalSettings();
     const TSheet sheet = form->SettingsSheet();
     const QString pdf = folder.filePath("sheet.pdf");
     WriteSheetFile(sheet, pdf.toStdString(), paA4);
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(CheckCrossReferences(written.readAll()), 2);
     QProcess pdfimages;
     pdfimages.start("pdfimages", { "-png", pdf, folder.filePath("held") });
     ASSERT_TRUE(pdfimages.waitForFinished());
