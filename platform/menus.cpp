@@ -86,6 +86,23 @@ public:
 private:
     QPointer<QMenuBar> m_bar;
 };
+
+// Makes the widget's actions the wanted ones in their order, by adding,
+// moving and removing only what differs: the toolkit lays a menu out again
+// at every change, and the Settings entries come one at a time at start.
+void SyncActions(QWidget* widget, const QList<QAction*>& wanted)
+{
+    for (QAction* action : widget->actions())
+        if (!wanted.contains(action))
+            widget->removeAction(action);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QList<QAction*> current = widget->actions();
+        if (i < current.size() && current[i] == wanted[i])
+            continue;
+        // Inserting an action the widget holds already moves it.
+        widget->insertAction(i < current.size() ? current[i] : nullptr, wanted[i]);
+    }
+}
 }
 
 TMenuItem::TMenuItem(TComponent* owner)
@@ -203,8 +220,8 @@ void TMenuItem::Changed()
         m_parent->Changed();
 }
 
-// A submenu's entries are laid out again whenever they change; menus are
-// small, and this keeps the toolkit's order equal to ours.
+// A submenu's entries follow ours whenever they change, so the toolkit's
+// order stays equal to ours.
 void TMenuItem::Rebuild()
 {
     if (m_items.empty()) {
@@ -219,9 +236,11 @@ void TMenuItem::Rebuild()
         m_menu = new QMenu(QString::fromStdString(m_caption));
         m_action->setMenu(m_menu);
     }
-    m_menu->clear();
+    QList<QAction*> actions;
+    actions.reserve(static_cast<qsizetype>(m_items.size()));
     for (auto* item : m_items)
-        m_menu->addAction(item->m_action);
+        actions.append(item->m_action);
+    SyncActions(m_menu, actions);
 }
 
 TMainMenu::TMainMenu(TComponent* owner)
@@ -252,13 +271,11 @@ void TMainMenu::Rebuild()
     if (!bar)
         return;
     QuietBarChange quiet(bar);
-    bar->clear();
+    QList<QAction*> entries;
     for (int i = 0; i < m_items->Count(); ++i) {
         TMenuItem* item = m_items->Items(i);
         item->Rebuild();
-        if (item->m_menu)
-            bar->addMenu(item->m_menu);
-        else
-            bar->addAction(item->m_action);
+        entries.append(item->m_menu ? item->m_menu->menuAction() : item->m_action);
     }
+    SyncActions(bar, entries);
 }
