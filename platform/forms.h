@@ -126,7 +126,7 @@ private:
     void AlignToWorkAreaWhenRestored();
     void WindowStateChanged();
     void LeaveMinimized();
-    friend void CheckPointerWatch();
+    friend void CheckPointerWatch(TPoint pointer);
 
     FormWidget* m_window { nullptr };
     QWidget* m_client { nullptr };

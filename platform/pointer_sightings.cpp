@@ -13,13 +13,25 @@ bool TPointerSightings::Reported(TPoint at)
     return true;
 }
 
-bool TPointerSightings::Answered(TPoint at)
+TPointerSightings::TVerdict TPointerSightings::Answered(TPoint at)
 {
     if (!m_reported || *m_reported == at) {
         m_answer.reset();
         m_asks = 0;
-        return false;
+        return { true, false, 0 };
+    }
+    unsigned mark = 0;
+    if (!m_answer) {
+        mark = ++m_mark;
+        m_queueHandled = false;
     }
     m_answer = at;
-    return ++m_asks <= kAsksWhileBehind;
+    // Until the answer is taken the program must come back to it.
+    return { m_queueHandled, ++m_asks <= kAsksWhileBehind || !m_queueHandled, mark };
+}
+
+void TPointerSightings::QueueHandled(unsigned mark)
+{
+    if (m_answer && mark == m_mark)
+        m_queueHandled = true;
 }

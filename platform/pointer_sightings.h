@@ -14,6 +14,13 @@
 // reported. So, while the events are behind an answer, the program asks again
 // instead of believing them, and keeps asking for a little while even when no
 // event comes.
+//
+// An answer that puts the pointer elsewhere than the events is not acted on
+// at once either: the events the display server sent before it, a click
+// among them, may still wait in the queue. Acted on first, it would close a
+// window that a click already in the queue was to hold. Such an answer is
+// taken only once every event sent before the first answer that found the
+// events behind has been handled, and the events have still not caught up.
 
 #include "platform/graphics.h"
 
@@ -25,10 +32,20 @@ public:
     // taken as the pointer's: no answer has seen the pointer elsewhere since
     // the events last agreed with one.
     bool Reported(TPoint at);
-    // The display server answered that the pointer is at this place. True
-    // when the events are behind: the program should ask again shortly,
-    // whether or not an event comes.
-    bool Answered(TPoint at);
+
+    struct TVerdict {
+        // The program may act on the answer now.
+        bool take;
+        // The program should ask again shortly, whether or not an event comes.
+        bool askAgain;
+        // Nonzero when this answer is the first to find the events behind:
+        // the program should call QueueHandled with it once every event sent
+        // before the answer has been handled.
+        unsigned markQueue;
+    };
+    // The display server answered that the pointer is at this place.
+    TVerdict Answered(TPoint at);
+    void QueueHandled(unsigned mark);
 
     bool Behind() const { return m_answer.has_value(); }
 
@@ -41,5 +58,9 @@ private:
     std::optional<TPoint> m_reported {};
     // The answer the events have not caught up with.
     std::optional<TPoint> m_answer {};
+    // Which time the events fell behind, and whether every event sent before
+    // they did has been handled since.
+    unsigned m_mark { 0 };
+    bool m_queueHandled { false };
     int m_asks { 0 };
 };

@@ -78,8 +78,9 @@ public:
 
 private:
     // The control under the pointer, from the event when it can tell and is
-    // not older than what the display server last answered.
-    TControl* Find(const PointerSighting& sighting, QPoint& pos);
+    // not older than what the display server last answered. Nothing when the
+    // display server's answer must wait for the events queued before it.
+    std::optional<TControl*> Find(const PointerSighting& sighting, QPoint& pos);
     void AskAgainSoon();
 
     TWeak<TControl> m_underPointer {};
@@ -102,7 +103,11 @@ void PointerTracker::Track(const PointerSighting& sighting)
     }
     m_tracking = true;
     QPoint pos;
-    TControl* found = Find(sighting, pos);
+    std::optional<TControl*> found = Find(sighting, pos);
+    if (!found) {
+        m_tracking = false;
+        return;
+    }
     const bool resting = m_lastPos && *m_lastPos == pos;
     m_lastPos = pos;
     FocusEntry::The().SetPointerResting(resting);
@@ -111,7 +116,9 @@ void PointerTracker::Track(const PointerSighting& sighting)
     for (int rounds = 0; rounds < 8; ++rounds) {
         m_trackAgain = false;
         // Handlers may have opened a window under the pointer since the event.
-        TControl* now = rounds == 0 ? found : Find({}, pos);
+        if (rounds > 0 && !(found = Find({}, pos)))
+            break;
+        TControl* now = *found;
         TControl* before = m_underPointer.Get();
         if (now != before) {
             m_underPointer = now;
@@ -121,7 +128,7 @@ void PointerTracker::Track(const PointerSighting& sighting)
             if (alive)
                 SafeInvoke([&] { alive->Perform(CM_MOUSEENTER, 0, 0); });
         }
-        CheckPointerWatch();
+        CheckPointerWatch({ pos.x(), pos.y() });
         if (!m_trackAgain)
             break;
     }
@@ -129,17 +136,29 @@ void PointerTracker::Track(const PointerSighting& sighting)
     m_tracking = false;
 }
 
-TControl* PointerTracker::Find(const PointerSighting& sighting, QPoint& pos)
+std::optional<TControl*> PointerTracker::Find(const PointerSighting& sighting, QPoint& pos)
 {
     if (sighting.window && m_sightings.Reported({ sighting.pos.x(), sighting.pos.y() })) {
         if (std::optional<TControl*> control = ControlFromEvent(sighting)) {
             pos = sighting.pos;
-            return *control;
+            return control;
         }
     }
     TControl* control = LookUpControlUnderPointer(pos);
-    if (m_sightings.Answered({ pos.x(), pos.y() }))
+    const TPointerSightings::TVerdict verdict = m_sightings.Answered({ pos.x(), pos.y() });
+    if (verdict.markQueue) {
+        auto handled = [this, mark = verdict.markQueue] {
+            m_sightings.QueueHandled(mark);
+            Track({});
+        };
+        // Off an X server no event waits behind the answer: a round later will do.
+        if (!MarkEventQueue(handled))
+            QTimer::singleShot(kPointerWatchInterval, qApp, handled);
+    }
+    if (verdict.askAgain)
         AskAgainSoon();
+    if (!verdict.take)
+        return std::nullopt;
     return control;
 }
 

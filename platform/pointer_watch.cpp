@@ -72,11 +72,10 @@ void UpdatePointerWatchTimer()
         g_timer->stop();
 }
 
-void CheckPointerWatch()
+void CheckPointerWatch(TPoint pointer)
 {
     if (Watched().empty())
         return;
-    const TPoint pointer = CursorPos();
     // A handler may close forms and change the list; walk a copy.
     std::vector<TWeak<TForm>> forms = Watched();
     for (auto& form : forms) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 // The window of a control that paints itself: it paints the control's back
 // buffer and turns mouse input into the control's clicks, with windowless
 // children hit-tested topmost first.
@@ -84,8 +86,12 @@ void NotifyAccessibleFocus(TControl* control);
 void AccessibleControlGone(TControl* control);
 
 // Sends every watched form whose frame the pointer has just left its
-// CM_MOUSELEAVE; part of each round of pointer tracking.
-void CheckPointerWatch();
+// CM_MOUSELEAVE; part of each round of pointer tracking, with the place the
+// tracker took for the pointer's.
+void CheckPointerWatch(TPoint pointer);
+// Calls `handled` once every event that the display server sent before this
+// call has been handed on; false, and no call, off an X server.
+bool MarkEventQueue(std::function<void()> handled);
 // Starts or stops the pointer watch's timer as watched forms show and hide.
 void UpdatePointerWatchTimer();
 

@@ -2,6 +2,7 @@
 // really mapped, and sends the map again that a window manager lost.
 
 #include "platform/qt_bridge.h"
+#include "platform/qt_xcb.h"
 #include "platform/window_mapping.h"
 
 #include <QAbstractNativeEventFilter>
@@ -32,13 +33,8 @@ class MappingWatch : public QAbstractNativeEventFilter {
 public:
     explicit MappingWatch(xcb_connection_t* connection)
         : m_connection(connection)
+        , m_wmState(InternAtom(connection, "WM_STATE"))
     {
-        static constexpr char name[] = "WM_STATE";
-        auto cookie = xcb_intern_atom(m_connection, 0, sizeof name - 1, name);
-        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr)) {
-            m_wmState = reply->atom;
-            std::free(reply);
-        }
     }
 
     // Null when the program does not run on an X server.

@@ -221,7 +221,7 @@ TEST(PointerTracking, AnEventTellsWhereThePointerIsUnlessAButtonIsHeld)
     // The real pointer stays outside the window throughout.
     QCursor::setPos(0, 0);
     UpdateControlUnderPointer();
-    ASSERT_EQ(ControlUnderPointer(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ControlUnderPointer() == nullptr; }, 2000));
 
     QWidget* client = form.ClientHandle();
     auto report = [&](QPointF global, Qt::MouseButtons buttons) {
@@ -269,9 +269,12 @@ TEST(PointerTracking, AnEventOlderThanTheDisplayServersAnswerDoesNotTakeThePoint
     report(QPointF(0, 0));
     report(overProbe);
     ASSERT_EQ(ControlUnderPointer(), probe);
-    // The display server answers: the pointer has gone.
+    // The display server answers: the pointer has gone. A click on the probe
+    // may still wait in the queue, so the answer is taken only once the
+    // events sent before it have been handled.
     UpdateControlUnderPointer();
-    EXPECT_EQ(ControlUnderPointer(), nullptr);
+    EXPECT_EQ(ControlUnderPointer(), probe);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ControlUnderPointer() == nullptr; }, 2000));
     report(overProbe);
     EXPECT_EQ(ControlUnderPointer(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string> { "enter probe", "leave probe" }));
