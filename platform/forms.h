@@ -70,12 +70,12 @@ public:
     // Where the form really stands on the screen, the window manager's frame
     // included, while it is shown; its Left, Top, Width and Height otherwise.
     TRect FrameRect() const;
-    // While set and the form is shown, the platform compares the real pointer
-    // with FrameRect after every pointer event and at least every
-    // kPointerWatchInterval milliseconds, and sends the form CM_MOUSELEAVE
-    // when the pointer goes out, however it went: over the window manager's
-    // frame, onto the desktop, into another window. No timer runs while no
-    // watched form is shown.
+    // While set and the form is shown, the platform compares the pointer, as
+    // the pointer tracking takes it, with FrameRect after every pointer event
+    // and at least every kPointerWatchInterval milliseconds, and sends the
+    // form CM_MOUSELEAVE when the pointer goes out, however it went: over the
+    // window manager's frame, onto the desktop, into another window. No timer
+    // runs while no watched form is shown.
     void SetPointerWatch(bool on);
     bool PointerWatch() const { return m_pointerWatch; }
 
