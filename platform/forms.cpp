@@ -263,12 +263,29 @@ void TForm::WindowResized(int clientWidth, int clientHeight)
     }
 }
 
-void TForm::WindowMoved(int left, int top)
+// A window manager that frames a window again passes it through places of
+// its own (the screen's corner, the client's corner taken for the frame's)
+// before it puts the frame where it goes, and a place it reports before the
+// toolkit knows the new frame is the client's. So the window's place is
+// taken once it has stood still for a moment, with its frame known.
+void TForm::WindowMoved(int, int)
 {
     if (m_syncing || !m_window->isVisible())
         return;
+    const unsigned serial = ++m_moveSerial;
+    QTimer::singleShot(kMoveSettleMs, m_window, [this, serial] {
+        if (serial == m_moveSerial)
+            TakeWindowPlace();
+    });
+}
+
+void TForm::TakeWindowPlace()
+{
+    const QRect frame = m_window->frameGeometry();
+    if (!m_window->isVisible() || (frame == m_window->geometry() && m_borderStyle != bsNone))
+        return;
     m_syncing = true;
-    TControl::SetBounds(left, top, Width(), Height());
+    TControl::SetBounds(frame.x(), frame.y(), Width(), Height());
     m_syncing = false;
 }
 
@@ -442,6 +459,8 @@ void TForm::AlignToWorkAreaWhenRestored()
 void TForm::VisibleChanged()
 {
     if (Visible()) {
+        if (m_shownBefore)
+            PlaceBeforeShowingAgain();
         PlaceOnFirstShow();
         LeaveMinimized();
         const bool activate = FocusEntry::The().MayActivate();
@@ -459,10 +478,38 @@ void TForm::VisibleChanged()
         if (!ActiveControl())
             SelectNext(nullptr, true);
     } else {
+        // A move not settled by now was the window manager's.
+        ++m_moveSerial;
+        NoteFrameOffset();
         m_window->hide();
         WindowHidden(m_window);
     }
     UpdatePointerWatchTimer();
+}
+
+void TForm::NoteFrameOffset()
+{
+    const QRect frame = m_window->frameGeometry(), client = m_window->geometry();
+    // Not framed (yet): the offset of an earlier frame stands.
+    if (frame == client)
+        return;
+    m_frameOffsetKnown = true;
+    m_frameOffsetX = client.left() - frame.left();
+    m_frameOffsetY = client.top() - frame.top();
+}
+
+// A window shown again goes where the program has it, whatever place the
+// window manager left it at when it withdrew it. The client is put where
+// the frame of the last show held it, and the window manager is told to
+// keep the client there, so the frame stands where it stood.
+void TForm::PlaceBeforeShowingAgain()
+{
+    if (!m_frameOffsetKnown || m_windowState != wsNormal)
+        return;
+    const QRect client(Left() + m_frameOffsetX, Top() + m_frameOffsetY, m_window->width(), m_window->height());
+    m_syncing = true;
+    PlaceClient(m_window, client);
+    m_syncing = false;
 }
 
 namespace {

@@ -118,6 +118,7 @@ private:
     void SyncWindowGeometry();
     void WindowResized(int clientWidth, int clientHeight);
     void WindowMoved(int left, int top);
+    void TakeWindowPlace();
     bool HandleDialogKey(int key);
     void UpdateWindowFlags();
     // A top-level form aligned alClient fills the work area of its screen
@@ -126,6 +127,8 @@ private:
     void AlignToWorkAreaWhenRestored();
     void WindowStateChanged();
     void LeaveMinimized();
+    void NoteFrameOffset();
+    void PlaceBeforeShowingAgain();
     friend void CheckPointerWatch(TPoint pointer);
 
     FormWidget* m_window { nullptr };
@@ -139,6 +142,14 @@ private:
     TWeak<TButton> m_defaultButton;
     TWeak<TButton> m_cancelButton;
     bool m_shownBefore { false };
+    // Where the client area stood in the window manager's frame, the last
+    // time the window was framed: its corner less the frame's.
+    bool m_frameOffsetKnown { false };
+    int m_frameOffsetX { 0 };
+    int m_frameOffsetY { 0 };
+    // Counts the window's moves; a place is taken when no move followed.
+    unsigned m_moveSerial { 0 };
+    static constexpr int kMoveSettleMs = 250;
     bool m_syncing { false };
     bool m_alignOnResize { false };
     bool m_pointerWatch { false };

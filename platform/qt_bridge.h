@@ -101,5 +101,9 @@ void UpdatePointerWatchTimer();
 // X server the watch then sees the window mapped whatever the window manager
 // does in between. Elsewhere they do nothing.
 void WindowShown(QWidget* window);
+// Puts a hidden top-level window's client area at the given place (in the
+// toolkit's pixels) before it is shown again, and tells the window manager
+// to keep the client where it stands when it frames the window.
+void PlaceClient(QWidget* window, const QRect& client);
 void WindowHidden(QWidget* window);
 void WindowRaised(QWidget* window);

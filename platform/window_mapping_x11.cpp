@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -51,7 +53,42 @@ public:
         ExpectMap(entry);
     }
 
-    void Hidden(QWidget* window) { EntryFor(window).mapping.Hide(); }
+    void Hidden(QWidget* window)
+    {
+        Entry& entry = EntryFor(window);
+        entry.mapping.Hide();
+        entry.place.reset();
+    }
+
+    // Whether the window's size hints tell the window manager to keep the
+    // client where it stands (static gravity) when it frames the window.
+    bool KeepsClientCorner(QWidget* window)
+    {
+        Entry& entry = EntryFor(window);
+        // WM_NORMAL_HINTS: flags first, the gravity eighteenth, flagged by bit 9.
+        constexpr uint32_t kGravityGiven = 1U << 9, kStaticGravity = 10;
+        auto cookie = xcb_get_property(m_connection, 0, entry.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+        bool keeps = false;
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 18 * 4) {
+                const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                keeps = (hints[0] & kGravityGiven) && hints[17] == kStaticGravity;
+            }
+            std::free(reply);
+        }
+        return keeps;
+    }
+
+    // The client's corner in native pixels: it goes there now, and again
+    // before every map of ours while the window stays wanted, since a window
+    // manager that withdraws a window may leave it anywhere.
+    void Place(QWidget* window, QPoint corner)
+    {
+        Entry& entry = EntryFor(window);
+        entry.place = corner;
+        MoveTo(entry);
+        xcb_flush(m_connection);
+    }
 
     void Raised(QWidget* window)
     {
@@ -98,6 +135,7 @@ private:
         TWindowMapping mapping;
         xcb_window_t id { 0 };
         unsigned mapSerial { 0 };
+        std::optional<QPoint> place {};
     };
 
     static std::unique_ptr<MappingWatch> Make()
@@ -171,6 +209,7 @@ private:
         if (request == TWindowMapping::rqNone || !entry.window || !entry.id)
             return;
         if (request == TWindowMapping::rqMap) {
+            MoveTo(entry);
             xcb_map_window(m_connection, entry.id);
             ExpectMap(entry);
         } else {
@@ -186,6 +225,14 @@ private:
                 reinterpret_cast<const char*>(&unmap));
         }
         xcb_flush(m_connection);
+    }
+
+    void MoveTo(const Entry& entry)
+    {
+        if (!entry.place || !entry.id)
+            return;
+        const uint32_t values[] = { static_cast<uint32_t>(entry.place->x()), static_cast<uint32_t>(entry.place->y()) };
+        xcb_configure_window(m_connection, entry.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     }
 
     xcb_window_t RootOf(xcb_window_t id)
@@ -210,6 +257,25 @@ void WindowShown(QWidget* window)
 {
     if (MappingWatch* watch = MappingWatch::The())
         watch->Shown(window);
+}
+
+void PlaceClient(QWidget* window, const QRect& client)
+{
+    // The toolkit names the client's corner to the window manager (static
+    // gravity) once the program has set the window's geometry, and the
+    // frame's before; an unchanged geometry would not be set, so the first
+    // time it is set apart and back.
+    MappingWatch* watch = MappingWatch::The();
+    if (QWindow* handle = window->windowHandle()) {
+        if (handle->geometry() == client && watch && !watch->KeepsClientCorner(window))
+            handle->setGeometry(client.translated(1, 0));
+        handle->setGeometry(client);
+    }
+    window->setGeometry(client);
+    if (watch) {
+        const qreal scale = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+        watch->Place(window, QPoint(qRound(client.left() * scale), qRound(client.top() * scale)));
+    }
 }
 
 void WindowHidden(QWidget* window)
