@@ -147,7 +147,7 @@ protected:
         LayoutChildren();
         m_form->WindowResized(width(), height() - MenuHeight());
     }
-    void moveEvent(QMoveEvent*) override { m_form->WindowMoved(frameGeometry().x(), frameGeometry().y()); }
+    void moveEvent(QMoveEvent*) override { m_form->WindowMoved(); }
     void closeEvent(QCloseEvent* event) override
     {
         // Closing goes through the form, which decides whether to hide.
@@ -268,7 +268,7 @@ void TForm::WindowResized(int clientWidth, int clientHeight)
 // before it puts the frame where it goes, and a place it reports before the
 // toolkit knows the new frame is the client's. So the window's place is
 // taken once it has stood still for a moment, with its frame known.
-void TForm::WindowMoved(int, int)
+void TForm::WindowMoved()
 {
     if (m_syncing || !m_window->isVisible())
         return;
@@ -281,9 +281,9 @@ void TForm::WindowMoved(int, int)
 
 void TForm::TakeWindowPlace()
 {
-    const QRect frame = m_window->frameGeometry();
-    if (!m_window->isVisible() || (frame == m_window->geometry() && m_borderStyle != bsNone))
+    if (!m_window->isVisible() || (m_borderStyle != bsNone && !FrameExtents(m_window)))
         return;
+    const QRect frame = FrameGeometry(m_window);
     m_syncing = true;
     TControl::SetBounds(frame.x(), frame.y(), Width(), Height());
     m_syncing = false;
@@ -414,12 +414,11 @@ void TForm::AlignToWorkArea()
     // size the client so that this frame, not the table's, fills the area.
     int left = table.Border, top = table.Caption, right = table.Border, bottom = table.Border;
     if (m_window->isVisible()) {
-        QRect frame = m_window->frameGeometry(), client = m_window->geometry();
-        if (frame != client) {
-            left = client.left() - frame.left();
-            top = client.top() - frame.top();
-            right = frame.right() - client.right();
-            bottom = frame.bottom() - client.bottom();
+        if (const std::optional<QMargins> frame = FrameExtents(m_window)) {
+            left = frame->left();
+            top = frame->top();
+            right = frame->right();
+            bottom = frame->bottom();
         }
     }
     int clientWidth = area.Width() - left - right;
@@ -480,22 +479,10 @@ void TForm::VisibleChanged()
     } else {
         // A move not settled by now was the window manager's.
         ++m_moveSerial;
-        NoteFrameOffset();
         m_window->hide();
         WindowHidden(m_window);
     }
     UpdatePointerWatchTimer();
-}
-
-void TForm::NoteFrameOffset()
-{
-    const QRect frame = m_window->frameGeometry(), client = m_window->geometry();
-    // Not framed (yet): the offset of an earlier frame stands.
-    if (frame == client)
-        return;
-    m_frameOffsetKnown = true;
-    m_frameOffsetX = client.left() - frame.left();
-    m_frameOffsetY = client.top() - frame.top();
 }
 
 // A window shown again goes where the program has it, whatever place the
@@ -504,9 +491,10 @@ void TForm::NoteFrameOffset()
 // keep the client there, so the frame stands where it stood.
 void TForm::PlaceBeforeShowingAgain()
 {
-    if (!m_frameOffsetKnown || m_windowState != wsNormal)
+    const std::optional<QMargins> frame = FrameExtents(m_window);
+    if (!frame || m_windowState != wsNormal)
         return;
-    const QRect client(Left() + m_frameOffsetX, Top() + m_frameOffsetY, m_window->width(), m_window->height());
+    const QRect client(Left() + frame->left(), Top() + frame->top(), m_window->width(), m_window->height());
     m_syncing = true;
     PlaceClient(m_window, client);
     m_syncing = false;

@@ -117,7 +117,7 @@ private:
     void PlaceOnFirstShow();
     void SyncWindowGeometry();
     void WindowResized(int clientWidth, int clientHeight);
-    void WindowMoved(int left, int top);
+    void WindowMoved();
     void TakeWindowPlace();
     bool HandleDialogKey(int key);
     void UpdateWindowFlags();
@@ -127,7 +127,6 @@ private:
     void AlignToWorkAreaWhenRestored();
     void WindowStateChanged();
     void LeaveMinimized();
-    void NoteFrameOffset();
     void PlaceBeforeShowingAgain();
     friend void CheckPointerWatch(TPoint pointer);
 
@@ -142,11 +141,6 @@ private:
     TWeak<TButton> m_defaultButton;
     TWeak<TButton> m_cancelButton;
     bool m_shownBefore { false };
-    // Where the client area stood in the window manager's frame, the last
-    // time the window was framed: its corner less the frame's.
-    bool m_frameOffsetKnown { false };
-    int m_frameOffsetX { 0 };
-    int m_frameOffsetY { 0 };
     // Counts the window's moves; a place is taken when no move followed.
     unsigned m_moveSerial { 0 };
     static constexpr int kMoveSettleMs = 250;

@@ -33,7 +33,7 @@ TRect TForm::FrameRect() const
 {
     if (!Handle()->isVisible())
         return BoundsRect();
-    QRect frame = Handle()->frameGeometry();
+    const QRect frame = FrameGeometry(Handle());
     return Bounds(frame.x(), frame.y(), frame.width(), frame.height());
 }
 

@@ -36,6 +36,7 @@ public:
     explicit MappingWatch(xcb_connection_t* connection)
         : m_connection(connection)
         , m_wmState(InternAtom(connection, "WM_STATE"))
+        , m_frameExtents(InternAtom(connection, "_NET_FRAME_EXTENTS"))
     {
     }
 
@@ -90,6 +91,15 @@ public:
         xcb_flush(m_connection);
     }
 
+    // In native pixels: left, top, right, bottom.
+    std::optional<QMargins> Extents(QWidget* window)
+    {
+        for (auto& entry : m_entries)
+            if (entry->window == window)
+                return entry->extents;
+        return std::nullopt;
+    }
+
     void Raised(QWidget* window)
     {
         Entry& entry = EntryFor(window);
@@ -104,8 +114,11 @@ public:
         switch (event->response_type & 0x7f) {
         case XCB_MAP_NOTIFY: {
             const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
-            if (Entry* entry = Find(map->window))
+            if (Entry* entry = Find(map->window)) {
+                // Mapped, the window stands in its frame.
+                ReadExtents(*entry);
                 Carry(*entry, entry->mapping.Mapped());
+            }
             break;
         }
         case XCB_UNMAP_NOTIFY: {
@@ -117,10 +130,16 @@ public:
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-            if (property->atom != m_wmState)
-                break;
-            if (Entry* entry = Find(property->window))
-                StateChanged(*entry, property->state == XCB_PROPERTY_DELETE ? kWithdrawnState : ReadState(property->window));
+            if (property->atom == m_wmState) {
+                if (Entry* entry = Find(property->window))
+                    StateChanged(*entry, property->state == XCB_PROPERTY_DELETE ? kWithdrawnState : ReadState(property->window));
+            } else if (property->atom == m_frameExtents && property->state == XCB_PROPERTY_NEW_VALUE) {
+                // A frame changed while the window is on the screen. What a
+                // window manager says while it withdraws the window (openbox:
+                // no frame at all) is nothing to the next show.
+                if (Entry* entry = Find(property->window); entry && entry->mapping.OnScreen())
+                    ReadExtents(*entry);
+            }
             break;
         }
         default:
@@ -135,6 +154,7 @@ private:
         TWindowMapping mapping;
         xcb_window_t id { 0 };
         unsigned mapSerial { 0 };
+        std::optional<QMargins> extents {};
         std::optional<QPoint> place {};
     };
 
@@ -158,8 +178,12 @@ private:
             it = m_entries.end() - 1;
             (*it)->window = window;
         }
-        // The toolkit makes a new native window when the window's kind changes.
-        (*it)->id = static_cast<xcb_window_t>(window->internalWinId());
+        // The toolkit makes a new native window when the window's kind
+        // changes, which the window manager may frame otherwise.
+        const auto id = static_cast<xcb_window_t>(window->internalWinId());
+        if ((*it)->id != id)
+            (*it)->extents.reset();
+        (*it)->id = id;
         return **it;
     }
 
@@ -181,6 +205,19 @@ private:
             std::free(reply);
         }
         return state;
+    }
+
+    void ReadExtents(Entry& entry)
+    {
+        auto cookie = xcb_get_property(m_connection, 0, entry.id, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4);
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+                uint32_t v[4];
+                std::memcpy(v, xcb_get_property_value(reply), sizeof v);
+                entry.extents = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+            }
+            std::free(reply);
+        }
     }
 
     void StateChanged(Entry& entry, uint32_t state)
@@ -248,6 +285,7 @@ private:
 
     xcb_connection_t* m_connection { nullptr };
     xcb_atom_t m_wmState { XCB_ATOM_NONE };
+    xcb_atom_t m_frameExtents { XCB_ATOM_NONE };
     std::vector<std::unique_ptr<Entry>> m_entries {};
 };
 
@@ -276,6 +314,31 @@ void PlaceClient(QWidget* window, const QRect& client)
         const qreal scale = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
         watch->Place(window, QPoint(qRound(client.left() * scale), qRound(client.top() * scale)));
     }
+}
+
+std::optional<QMargins> FrameExtents(QWidget* window)
+{
+    if (MappingWatch* watch = MappingWatch::The()) {
+        if (std::optional<QMargins> native = watch->Extents(window)) {
+            const qreal scale = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+            return QMargins(qRound(native->left() / scale), qRound(native->top() / scale), qRound(native->right() / scale),
+                qRound(native->bottom() / scale));
+        }
+    }
+    // A window manager that does not say: what the toolkit found, once it
+    // found a frame.
+    const QRect frame = window->frameGeometry(), client = window->geometry();
+    if (frame == client)
+        return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+        frame.bottom() - client.bottom());
+}
+
+QRect FrameGeometry(QWidget* window)
+{
+    const QRect client = window->geometry();
+    const std::optional<QMargins> frame = FrameExtents(window);
+    return frame ? client.marginsAdded(*frame) : client;
 }
 
 void WindowHidden(QWidget* window)
