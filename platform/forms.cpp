@@ -281,7 +281,9 @@ void TForm::WindowMoved()
 
 void TForm::TakeWindowPlace()
 {
-    if (!m_window->isVisible() || (m_borderStyle != bsNone && !FrameExtents(m_window)))
+    // A window the window manager withdraws stands where it leaves it until
+    // it is mapped again, however long that takes.
+    if (!m_window->isVisible() || !WindowOnScreen(m_window) || (m_borderStyle != bsNone && !FrameExtents(m_window)))
         return;
     const QRect frame = FrameGeometry(m_window);
     m_syncing = true;

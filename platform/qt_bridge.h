@@ -116,6 +116,9 @@ void WindowRaised(QWidget* window);
 // it reads the frame once, and a window framed again without a move keeps
 // the reading taken while it had no frame.
 std::optional<QMargins> FrameExtents(QWidget* window);
+// Whether the window system has the window mapped (the toolkit takes a
+// window for shown as soon as it asked for it).
+bool WindowOnScreen(QWidget* window);
 // Where the frame around a shown top-level window stands: its client area
 // grown by FrameExtents, or the client area alone before it was framed.
 QRect FrameGeometry(QWidget* window);

@@ -91,6 +91,14 @@ public:
         xcb_flush(m_connection);
     }
 
+    bool OnScreen(QWidget* window)
+    {
+        for (auto& entry : m_entries)
+            if (entry->window == window)
+                return entry->mapping.OnScreen();
+        return false;
+    }
+
     // In native pixels: left, top, right, bottom.
     std::optional<QMargins> Extents(QWidget* window)
     {
@@ -332,6 +340,12 @@ std::optional<QMargins> FrameExtents(QWidget* window)
         return std::nullopt;
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
         frame.bottom() - client.bottom());
+}
+
+bool WindowOnScreen(QWidget* window)
+{
+    MappingWatch* watch = MappingWatch::The();
+    return watch ? watch->OnScreen(window) : window->isVisible();
 }
 
 QRect FrameGeometry(QWidget* window)
