@@ -33,7 +33,7 @@ TRect TForm::FrameRect() const
 {
     if (!Handle()->isVisible())
         return BoundsRect();
-    const QRect frame = FrameGeometry(Handle());
+    QRect frame = Handle()->frameGeometry();
     return Bounds(frame.x(), frame.y(), frame.width(), frame.height());
 }
 
@@ -41,16 +41,10 @@ void TForm::SetPointerWatch(bool on)
 {
     auto& forms = Watched();
     std::erase_if(forms, [this](const TWeak<TForm>& f) { return !f || f.Get() == this; });
-    // A form watched already keeps what the watch saw last: the pointer may
-    // have gone since, and that move out must still count. (A peek whose
-    // window opened over its circle became followed while the pointer stood
-    // in it, and was then never closed when the pointer had already gone.)
-    const bool watchedAlready = m_pointerWatch;
     m_pointerWatch = on;
     if (on) {
         // Only a move out from here on counts.
-        if (!watchedAlready)
-            m_pointerInside = FrameRect().Contains(CursorPos());
+        m_pointerInside = FrameRect().Contains(CursorPos());
         forms.emplace_back(this);
     }
     UpdatePointerWatchTimer();
