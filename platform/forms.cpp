@@ -147,7 +147,7 @@ protected:
         LayoutChildren();
         m_form->WindowResized(width(), height() - MenuHeight());
     }
-    void moveEvent(QMoveEvent*) override { m_form->WindowMoved(frameGeometry().x(), frameGeometry().y()); }
+    void moveEvent(QMoveEvent*) override { m_form->WindowMoved(); }
     void closeEvent(QCloseEvent* event) override
     {
         // Closing goes through the form, which decides whether to hide.
@@ -263,12 +263,31 @@ void TForm::WindowResized(int clientWidth, int clientHeight)
     }
 }
 
-void TForm::WindowMoved(int left, int top)
+// A window manager that frames a window again passes it through places of
+// its own (the screen's corner, the client's corner taken for the frame's)
+// before it puts the frame where it goes, and a place it reports before the
+// toolkit knows the new frame is the client's. So the window's place is
+// taken once it has stood still for a moment, with its frame known.
+void TForm::WindowMoved()
 {
     if (m_syncing || !m_window->isVisible())
         return;
+    const unsigned serial = ++m_moveSerial;
+    QTimer::singleShot(kMoveSettleMs, m_window, [this, serial] {
+        if (serial == m_moveSerial)
+            TakeWindowPlace();
+    });
+}
+
+void TForm::TakeWindowPlace()
+{
+    // A window the window manager withdraws stands where it leaves it until
+    // it is mapped again, however long that takes.
+    if (!m_window->isVisible() || !WindowOnScreen(m_window) || (m_borderStyle != bsNone && !FrameExtents(m_window)))
+        return;
+    const QRect frame = FrameGeometry(m_window);
     m_syncing = true;
-    TControl::SetBounds(left, top, Width(), Height());
+    TControl::SetBounds(frame.x(), frame.y(), Width(), Height());
     m_syncing = false;
 }
 
@@ -397,12 +416,11 @@ void TForm::AlignToWorkArea()
     // size the client so that this frame, not the table's, fills the area.
     int left = table.Border, top = table.Caption, right = table.Border, bottom = table.Border;
     if (m_window->isVisible()) {
-        QRect frame = m_window->frameGeometry(), client = m_window->geometry();
-        if (frame != client) {
-            left = client.left() - frame.left();
-            top = client.top() - frame.top();
-            right = frame.right() - client.right();
-            bottom = frame.bottom() - client.bottom();
+        if (const std::optional<QMargins> frame = FrameExtents(m_window)) {
+            left = frame->left();
+            top = frame->top();
+            right = frame->right();
+            bottom = frame->bottom();
         }
     }
     int clientWidth = area.Width() - left - right;
@@ -442,6 +460,8 @@ void TForm::AlignToWorkAreaWhenRestored()
 void TForm::VisibleChanged()
 {
     if (Visible()) {
+        if (m_shownBefore)
+            PlaceBeforeShowingAgain();
         PlaceOnFirstShow();
         LeaveMinimized();
         const bool activate = FocusEntry::The().MayActivate();
@@ -459,10 +479,27 @@ void TForm::VisibleChanged()
         if (!ActiveControl())
             SelectNext(nullptr, true);
     } else {
+        // A move not settled by now was the window manager's.
+        ++m_moveSerial;
         m_window->hide();
         WindowHidden(m_window);
     }
     UpdatePointerWatchTimer();
+}
+
+// A window shown again goes where the program has it, whatever place the
+// window manager left it at when it withdrew it. The client is put where
+// the frame of the last show held it, and the window manager is told to
+// keep the client there, so the frame stands where it stood.
+void TForm::PlaceBeforeShowingAgain()
+{
+    const std::optional<QMargins> frame = FrameExtents(m_window);
+    if (!frame || m_windowState != wsNormal)
+        return;
+    const QRect client(Left() + frame->left(), Top() + frame->top(), m_window->width(), m_window->height());
+    m_syncing = true;
+    PlaceClient(m_window, client);
+    m_syncing = false;
 }
 
 namespace {

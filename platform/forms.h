@@ -117,7 +117,8 @@ private:
     void PlaceOnFirstShow();
     void SyncWindowGeometry();
     void WindowResized(int clientWidth, int clientHeight);
-    void WindowMoved(int left, int top);
+    void WindowMoved();
+    void TakeWindowPlace();
     bool HandleDialogKey(int key);
     void UpdateWindowFlags();
     // A top-level form aligned alClient fills the work area of its screen
@@ -126,6 +127,7 @@ private:
     void AlignToWorkAreaWhenRestored();
     void WindowStateChanged();
     void LeaveMinimized();
+    void PlaceBeforeShowingAgain();
     friend void CheckPointerWatch(TPoint pointer);
 
     FormWidget* m_window { nullptr };
@@ -139,6 +141,9 @@ private:
     TWeak<TButton> m_defaultButton;
     TWeak<TButton> m_cancelButton;
     bool m_shownBefore { false };
+    // Counts the window's moves; a place is taken when no move followed.
+    unsigned m_moveSerial { 0 };
+    static constexpr int kMoveSettleMs = 250;
     bool m_syncing { false };
     bool m_alignOnResize { false };
     bool m_pointerWatch { false };

@@ -33,7 +33,7 @@ TRect TForm::FrameRect() const
 {
     if (!Handle()->isVisible())
         return BoundsRect();
-    QRect frame = Handle()->frameGeometry();
+    const QRect frame = FrameGeometry(Handle());
     return Bounds(frame.x(), frame.y(), frame.width(), frame.height());
 }
 
@@ -41,10 +41,16 @@ void TForm::SetPointerWatch(bool on)
 {
     auto& forms = Watched();
     std::erase_if(forms, [this](const TWeak<TForm>& f) { return !f || f.Get() == this; });
+    // A form watched already keeps what the watch saw last: the pointer may
+    // have gone since, and that move out must still count. (A peek whose
+    // window opened over its circle became followed while the pointer stood
+    // in it, and was then never closed when the pointer had already gone.)
+    const bool watchedAlready = m_pointerWatch;
     m_pointerWatch = on;
     if (on) {
         // Only a move out from here on counts.
-        m_pointerInside = FrameRect().Contains(CursorPos());
+        if (!watchedAlready)
+            m_pointerInside = FrameRect().Contains(CursorPos());
         forms.emplace_back(this);
     }
     UpdatePointerWatchTimer();

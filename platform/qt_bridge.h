@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMargins>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // The window of a control that paints itself: it paints the control's back
 // buffer and turns mouse input into the control's clicks, with windowless
@@ -101,5 +103,22 @@ void UpdatePointerWatchTimer();
 // X server the watch then sees the window mapped whatever the window manager
 // does in between. Elsewhere they do nothing.
 void WindowShown(QWidget* window);
+// Puts a hidden top-level window's client area at the given place (in the
+// toolkit's pixels) before it is shown again, and tells the window manager
+// to keep the client where it stands when it frames the window.
+void PlaceClient(QWidget* window, const QRect& client);
 void WindowHidden(QWidget* window);
 void WindowRaised(QWidget* window);
+// The window manager's frame around a top-level window (left, top, right
+// and bottom, in the toolkit's pixels) as it last framed the window, so
+// known from the moment the window is shown again; nothing before the window
+// was framed once. The toolkit's own frame geometry is not to be relied on:
+// it reads the frame once, and a window framed again without a move keeps
+// the reading taken while it had no frame.
+std::optional<QMargins> FrameExtents(QWidget* window);
+// Whether the window system has the window mapped (the toolkit takes a
+// window for shown as soon as it asked for it).
+bool WindowOnScreen(QWidget* window);
+// Where the frame around a shown top-level window stands: its client area
+// grown by FrameExtents, or the client area alone before it was framed.
+QRect FrameGeometry(QWidget* window);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,6 +36,7 @@ public:
     explicit MappingWatch(xcb_connection_t* connection)
         : m_connection(connection)
         , m_wmState(InternAtom(connection, "WM_STATE"))
+        , m_frameExtents(InternAtom(connection, "_NET_FRAME_EXTENTS"))
     {
     }
 
@@ -51,7 +54,59 @@ public:
         ExpectMap(entry);
     }
 
-    void Hidden(QWidget* window) { EntryFor(window).mapping.Hide(); }
+    void Hidden(QWidget* window)
+    {
+        Entry& entry = EntryFor(window);
+        entry.mapping.Hide();
+        entry.place.reset();
+    }
+
+    // Whether the window's size hints tell the window manager to keep the
+    // client where it stands (static gravity) when it frames the window.
+    bool KeepsClientCorner(QWidget* window)
+    {
+        Entry& entry = EntryFor(window);
+        // WM_NORMAL_HINTS: flags first, the gravity eighteenth, flagged by bit 9.
+        constexpr uint32_t kGravityGiven = 1U << 9, kStaticGravity = 10;
+        auto cookie = xcb_get_property(m_connection, 0, entry.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+        bool keeps = false;
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 18 * 4) {
+                const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                keeps = (hints[0] & kGravityGiven) && hints[17] == kStaticGravity;
+            }
+            std::free(reply);
+        }
+        return keeps;
+    }
+
+    // The client's corner in native pixels: it goes there now, and again
+    // before every map of ours while the window stays wanted, since a window
+    // manager that withdraws a window may leave it anywhere.
+    void Place(QWidget* window, QPoint corner)
+    {
+        Entry& entry = EntryFor(window);
+        entry.place = corner;
+        MoveTo(entry);
+        xcb_flush(m_connection);
+    }
+
+    bool OnScreen(QWidget* window)
+    {
+        for (auto& entry : m_entries)
+            if (entry->window == window)
+                return entry->mapping.OnScreen();
+        return false;
+    }
+
+    // In native pixels: left, top, right, bottom.
+    std::optional<QMargins> Extents(QWidget* window)
+    {
+        for (auto& entry : m_entries)
+            if (entry->window == window)
+                return entry->extents;
+        return std::nullopt;
+    }
 
     void Raised(QWidget* window)
     {
@@ -67,8 +122,11 @@ public:
         switch (event->response_type & 0x7f) {
         case XCB_MAP_NOTIFY: {
             const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
-            if (Entry* entry = Find(map->window))
+            if (Entry* entry = Find(map->window)) {
+                // Mapped, the window stands in its frame.
+                ReadExtents(*entry);
                 Carry(*entry, entry->mapping.Mapped());
+            }
             break;
         }
         case XCB_UNMAP_NOTIFY: {
@@ -80,10 +138,16 @@ public:
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-            if (property->atom != m_wmState)
-                break;
-            if (Entry* entry = Find(property->window))
-                StateChanged(*entry, property->state == XCB_PROPERTY_DELETE ? kWithdrawnState : ReadState(property->window));
+            if (property->atom == m_wmState) {
+                if (Entry* entry = Find(property->window))
+                    StateChanged(*entry, property->state == XCB_PROPERTY_DELETE ? kWithdrawnState : ReadState(property->window));
+            } else if (property->atom == m_frameExtents && property->state == XCB_PROPERTY_NEW_VALUE) {
+                // A frame changed while the window is on the screen. What a
+                // window manager says while it withdraws the window (openbox:
+                // no frame at all) is nothing to the next show.
+                if (Entry* entry = Find(property->window); entry && entry->mapping.OnScreen())
+                    ReadExtents(*entry);
+            }
             break;
         }
         default:
@@ -98,6 +162,8 @@ private:
         TWindowMapping mapping;
         xcb_window_t id { 0 };
         unsigned mapSerial { 0 };
+        std::optional<QMargins> extents {};
+        std::optional<QPoint> place {};
     };
 
     static std::unique_ptr<MappingWatch> Make()
@@ -120,8 +186,12 @@ private:
             it = m_entries.end() - 1;
             (*it)->window = window;
         }
-        // The toolkit makes a new native window when the window's kind changes.
-        (*it)->id = static_cast<xcb_window_t>(window->internalWinId());
+        // The toolkit makes a new native window when the window's kind
+        // changes, which the window manager may frame otherwise.
+        const auto id = static_cast<xcb_window_t>(window->internalWinId());
+        if ((*it)->id != id)
+            (*it)->extents.reset();
+        (*it)->id = id;
         return **it;
     }
 
@@ -143,6 +213,19 @@ private:
             std::free(reply);
         }
         return state;
+    }
+
+    void ReadExtents(Entry& entry)
+    {
+        auto cookie = xcb_get_property(m_connection, 0, entry.id, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4);
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+                uint32_t v[4];
+                std::memcpy(v, xcb_get_property_value(reply), sizeof v);
+                entry.extents = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+            }
+            std::free(reply);
+        }
     }
 
     void StateChanged(Entry& entry, uint32_t state)
@@ -171,6 +254,7 @@ private:
         if (request == TWindowMapping::rqNone || !entry.window || !entry.id)
             return;
         if (request == TWindowMapping::rqMap) {
+            MoveTo(entry);
             xcb_map_window(m_connection, entry.id);
             ExpectMap(entry);
         } else {
@@ -188,6 +272,14 @@ private:
         xcb_flush(m_connection);
     }
 
+    void MoveTo(const Entry& entry)
+    {
+        if (!entry.place || !entry.id)
+            return;
+        const uint32_t values[] = { static_cast<uint32_t>(entry.place->x()), static_cast<uint32_t>(entry.place->y()) };
+        xcb_configure_window(m_connection, entry.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    }
+
     xcb_window_t RootOf(xcb_window_t id)
     {
         xcb_window_t root = 0;
@@ -201,6 +293,7 @@ private:
 
     xcb_connection_t* m_connection { nullptr };
     xcb_atom_t m_wmState { XCB_ATOM_NONE };
+    xcb_atom_t m_frameExtents { XCB_ATOM_NONE };
     std::vector<std::unique_ptr<Entry>> m_entries {};
 };
 
@@ -210,6 +303,56 @@ void WindowShown(QWidget* window)
 {
     if (MappingWatch* watch = MappingWatch::The())
         watch->Shown(window);
+}
+
+void PlaceClient(QWidget* window, const QRect& client)
+{
+    // The toolkit names the client's corner to the window manager (static
+    // gravity) once the program has set the window's geometry, and the
+    // frame's before; an unchanged geometry would not be set, so the first
+    // time it is set apart and back.
+    MappingWatch* watch = MappingWatch::The();
+    if (QWindow* handle = window->windowHandle()) {
+        if (handle->geometry() == client && watch && !watch->KeepsClientCorner(window))
+            handle->setGeometry(client.translated(1, 0));
+        handle->setGeometry(client);
+    }
+    window->setGeometry(client);
+    if (watch) {
+        const qreal scale = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+        watch->Place(window, QPoint(qRound(client.left() * scale), qRound(client.top() * scale)));
+    }
+}
+
+std::optional<QMargins> FrameExtents(QWidget* window)
+{
+    if (MappingWatch* watch = MappingWatch::The()) {
+        if (std::optional<QMargins> native = watch->Extents(window)) {
+            const qreal scale = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+            return QMargins(qRound(native->left() / scale), qRound(native->top() / scale), qRound(native->right() / scale),
+                qRound(native->bottom() / scale));
+        }
+    }
+    // A window manager that does not say: what the toolkit found, once it
+    // found a frame.
+    const QRect frame = window->frameGeometry(), client = window->geometry();
+    if (frame == client)
+        return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+        frame.bottom() - client.bottom());
+}
+
+bool WindowOnScreen(QWidget* window)
+{
+    MappingWatch* watch = MappingWatch::The();
+    return watch ? watch->OnScreen(window) : window->isVisible();
+}
+
+QRect FrameGeometry(QWidget* window)
+{
+    const QRect client = window->geometry();
+    const std::optional<QMargins> frame = FrameExtents(window);
+    return frame ? client.marginsAdded(*frame) : client;
 }
 
 void WindowHidden(QWidget* window)

@@ -83,6 +83,17 @@ done_then_hover() {
     read -r wx wy ww wh <<<"$(client_of "Bit Width")"
     xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1 mousemove "${circle[@]}"
 }
+# A window manager may leave a window it withdrew anywhere: openbox puts
+# it at its frame's corner. Here it is moved well away, once withdrawn.
+done_moved_then_hover() {
+    read -r wx wy ww wh <<<"$(client_of "Bit Width")"
+    xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1
+    wait_window "Bit Width" gone || fail "Done did not close Bit Width"
+    for _ in $(seq 1 50); do xprop -id "$id" WM_STATE | grep -q 'not found' && break; sleep 0.1; done
+    xdotool windowmove "$id" 37 41
+    sleep 0.2
+    xdotool mousemove "${circle[@]}"
+}
 menu_then_hover() {
     xdotool windowactivate --sync "$main_id" key alt+s
     sleep 0.2
@@ -93,6 +104,10 @@ for round in $(seq 1 "$rounds"); do
     reshow "Done, then a hover at once" done_then_hover
 done
 pass "Done and a hover at once: Bit Width mapped once, at its place, $rounds times"
+for round in $(seq 1 "$rounds"); do
+    reshow "Done, moved while withdrawn, then a hover" done_moved_then_hover
+done
+pass "moved while withdrawn: Bit Width mapped once, at its place, $rounds times"
 for round in $(seq 1 "$rounds"); do
     reshow "closed from the Settings menu and hovered in one pass" menu_then_hover
 done
