@@ -215,6 +215,8 @@ def main():
     pid = int(sys.argv[2])
     seed = int(os.environ.get("SOAK_SEED", "508"))
     rng = random.Random(seed)
+    # SOAK_KINDS=hold,peek runs only those kinds of cycle.
+    kinds = os.environ.get("SOAK_KINDS", "peek,follow,hold,tour").split(",")
 
     if wait_for(lambda: viewable(find_windows({"Setup"}).get("Setup", [])), 30) is None:
         sys.exit("soak: the main window did not appear")
@@ -346,7 +348,7 @@ def main():
     kind = previous = "start"
     for cycle in range(1, cycles + 1):
         previous = kind
-        kind = rng.choice(["peek", "follow", "hold", "tour"])
+        kind = rng.choice(kinds)
         title = rng.choice(TITLES)
         cx, cy = CIRCLES[title]
         circle = (board_x + cx, board_y + cy)
@@ -373,6 +375,11 @@ def main():
                     # The window stands over its own circle: no click reaches it.
                     close_by(cycle, title, lambda: move(*park))
                     continue
+                # What the click will fall on: a window placed late may
+                # have come over the circle since it settled.
+                x11.XSync(display, 0)
+                below = under_pointer()[1]
+                before = shown_rect(title)
                 click(*circle)
                 time.sleep(0.05)
                 move(*park)
@@ -380,7 +387,8 @@ def main():
                 if shown(title):
                     close_by(cycle, title, lambda: click(*button(title, "done")))
                 else:
-                    fail(cycle, f"{title} did not stay open when held")
+                    fail(cycle, f"{title} did not stay open when held (the click fell on {below or ['root']},"
+                                f" the window stood at {before}, settled at {rect})")
         else:
             start = TITLES.index(title)
             def by_menu():

@@ -5,7 +5,8 @@
 # latency (median, p99), RSS at start and end, growth per 1,000 cycles and the
 # option windows left open, and apart from failures the windows that blinked or
 # jumped before they settled. SOAK_LOG=1 says on each failure what lay under
-# the pointer and which windows were open. Not part of the test command; takes a while.
+# the pointer and which windows were open; SOAK_KINDS=hold,tour runs only those
+# kinds of cycle. Not part of the test command; takes a while.
 #   bench/soak.sh path/to/dpx508-settings [cycles]
 set -euo pipefail
 program="$1"
