@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -133,10 +134,20 @@ void TPdfPictures::Draw(QPainter& painter, const QRect& target, const QImage& pi
     QImage standIn(1, 1, QImage::Format_RGB32);
     standIn.fill(Qt::white);
     painter.drawImage(target, standIn);
-    m_pictures.push_back({ picture, factor });
+    // The copy shares the pixels; a later change to the caller's picture
+    // copies them first, so the thread reads them unchanged.
+    auto compress = [picture, factor] { return TCompressor().Compress(PdfPictureRows(picture, factor)); };
+    std::future<QByteArray> data;
+    try {
+        data = std::async(std::launch::async, compress);
+    } catch (const std::system_error&) {
+        // No thread to be had: compressed when the document is finished.
+        data = std::async(std::launch::deferred, compress);
+    }
+    m_pictures.push_back({ qint64(picture.width()) * factor, qint64(picture.height()) * factor, std::move(data) });
 }
 
-void TPdfPictures::Finish(QByteArray& document) const
+void TPdfPictures::Finish(QByteArray& document)
 {
     if (m_pictures.empty())
         return;
@@ -148,15 +159,14 @@ void TPdfPictures::Finish(QByteArray& document) const
 
     if (!document.endsWith('\n'))
         document += '\n';
-    TCompressor compressor;
     std::vector<qint64> offsets;
     for (std::size_t i = 0; i < m_pictures.size(); ++i) {
-        const TPicture& picture = m_pictures[i];
-        const QByteArray data = compressor.Compress(PdfPictureRows(picture.Image, picture.Factor));
-        const QByteArray columns = Number(qint64(picture.Image.width()) * picture.Factor);
+        TPicture& picture = m_pictures[i];
+        const QByteArray data = picture.Data.get();
+        const QByteArray columns = Number(picture.Width);
         offsets.push_back(document.size());
         document += Number(standIns[i]) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " + columns
-            + "\n/Height " + Number(qint64(picture.Image.height()) * picture.Factor)
+            + "\n/Height " + Number(picture.Height)
             + "\n/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n/Filter /FlateDecode\n"
               "/DecodeParms << /Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns "
             + columns + " >>\n/Length " + Number(data.size()) + "\n>>\nstream\n" + data + "\nendstream\nendobj\n";

@@ -9,11 +9,14 @@
 // it (a section appended at the end that replaces objects by number, as PDF
 // editors save): each a lossless stream whose rows are told as differences
 // from the pixel to the left or as repeats of the row above, compressed
-// fast. Only code inside platform/ includes this.
+// fast, each on a thread of its own from the moment it is drawn, while the
+// engine goes on with the page and its fonts. Only code inside platform/
+// includes this.
 
 #include <QByteArray>
 #include <QImage>
 
+#include <future>
 #include <vector>
 
 class QPainter;
@@ -25,13 +28,16 @@ public:
     // a square of factor by factor, opaque.
     void Draw(QPainter& painter, const QRect& target, const QImage& picture, int factor);
     // Puts the pictures in place of their stand-ins in the finished document.
-    // Raises Exception when the document does not have the stand-ins.
-    void Finish(QByteArray& document) const;
+    // Raises Exception when the document does not have the stand-ins, or a
+    // picture could not be compressed.
+    void Finish(QByteArray& document);
 
 private:
     struct TPicture {
-        QImage Image;
-        int Factor { 1 };
+        qint64 Width { 0 };
+        qint64 Height { 0 };
+        // The picture's stream, compressed.
+        std::future<QByteArray> Data;
     };
     std::vector<TPicture> m_pictures;
 };
