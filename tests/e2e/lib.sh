@@ -127,6 +127,32 @@ press() {
     fi
 }
 
+# From the start window: closes Base Address by Done, then opens Bit Width by
+# a click on its circle, which lies beside the window, so the click holds it,
+# and parks the pointer below the board. Sets id (Bit Width's window),
+# designed (its outer frame, "x y w h") and circle (its circle's centre).
+hold_bit_width() {
+    local sx sy sw sh board_x board_y
+    read -r sx sy sw sh <<<"$(client_of Setup)"
+    board_x=$((sx + (sw + 8 - 600) / 2))
+    board_y=$((sy + 20 + (sh - 20 + 47 - 207) / 2))
+    park_y=$((board_y + 260))
+    circle=("$((board_x + 514))" "$((board_y + 6))")
+    press "Base Address" done
+    wait_window "Base Address" gone || fail "Done did not close Base Address"
+    park
+    sleep 0.2
+    xdotool mousemove "${circle[@]}" click 1
+    wait_window "Bit Width" || fail "a click on its circle did not open Bit Width"
+    sleep 0.5
+    park
+    id="$(xdotool search --onlyvisible --name '^Bit Width$' | head -1)"
+    designed="$(frame_of "Bit Width")"
+}
+
+# Puts the pointer below the board, over no circle (once hold_bit_width ran).
+park() { xdotool mousemove 5 "$park_y"; }
+
 # Clicks into the Base Address window's address box and types the keys over
 # what it holds, without Enter; $bx $by is then the window's client corner.
 type_into_address_box() {

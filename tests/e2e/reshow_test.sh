@@ -11,27 +11,9 @@ program="$1"
 rounds="${ROUNDS:-8}"
 source "$(dirname "$0")/lib.sh"
 start_at_base_address "$program"
-read -r sx sy sw sh <<<"$(client_of Setup)"
-board_x=$((sx + (sw + 8 - 600) / 2))
-board_y=$((sy + 20 + (sh - 20 + 47 - 207) / 2))
-park() { xdotool mousemove 5 "$((board_y + 260))"; }
-# Bit Width's circle lies beside its window, so a click on it holds the window.
-circle=("$((board_x + 514))" "$((board_y + 6))")
-
-read -r wx wy ww wh <<<"$(client_of "Base Address")"
-xdotool mousemove "$((wx + ww - 64 + 29))" "$((wy + wh - 44 + 12))" click 1
-wait_window "Base Address" gone || fail "Done did not close Base Address"
-
 # The first show puts the window where the program placed it: the frame's
 # outer corner there is the reference for every later show.
-park
-sleep 0.2
-xdotool mousemove "${circle[@]}" click 1
-wait_window "Bit Width" || fail "a click on its circle did not open Bit Width"
-sleep 0.5
-park
-id="$(xdotool search --onlyvisible --name '^Bit Width$' | head -1)"
-designed="$(frame_of "Bit Width")"
+hold_bit_width
 read -r dx dy _ _ <<<"$designed"
 [ "$dx" -gt 0 ] && [ "$dy" -gt 0 ] || fail "Bit Width first stood at $designed"
 
