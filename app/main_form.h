@@ -9,6 +9,7 @@
 #include "sysinfo/conflict_check.h"
 
 #include <array>
+#include <string>
 
 class TMainMenu;
 class TMenuItem;
@@ -146,6 +147,8 @@ private:
     // bits; the Base Address window's status bar says so while that holds.
     bool m_a4FlipIgnored { false };
     TConflictCheck m_conflicts;
+    // Where the last settings sheet was saved; the save dialog starts there.
+    std::string m_sheetFolder;
 };
 
 // Gives an IRQ jumper its tag, its turn and its place on the IRQ panel.

@@ -59,7 +59,7 @@ TSheet TMainForm::SettingsSheet()
 
 void TMainForm::SaveSettingsSheet1Click(TObject*)
 {
-    SaveSheet(SettingsSheet(), CardName(*SetSup));
+    SaveSheet(SettingsSheet(), CardName(*SetSup), m_sheetFolder);
 }
 
 void TMainForm::PrintSettingsSheet1Click(TObject*) { PrintSheet(SettingsSheet()); }

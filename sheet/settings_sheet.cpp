@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -204,15 +205,17 @@ void WriteSheetFile(const TSheet& sheet, const std::string& fileName, TPaperSize
     SavePage(fileName, type, paper, sheet.Title, [&sheet](TPageCanvas& canvas) { DrawSheet(canvas, sheet); });
 }
 
-void SaveSheet(const TSheet& sheet, const std::string& cardName)
+void SaveSheet(const TSheet& sheet, const std::string& cardName, std::string& folder)
 {
     const std::string fileName = SaveFileDialog({ .Title = "Save Settings Sheet",
-        .FileName = DocumentsFolder() + "/" + cardName + " settings.pdf",
+        .FileName = (folder.empty() ? DocumentsFolder() : folder) + "/" + cardName + " settings.pdf",
         .Types = { { "PDF document", "pdf" }, { "PNG image", "png" } } });
     if (fileName.empty())
         return;
     try {
         WriteSheetFile(sheet, fileName, LocalePaperSize());
+        // A batch of sheets goes to one folder: the next save starts there.
+        folder = std::filesystem::path(fileName).parent_path().string();
     } catch (const std::exception& error) {
         MessageBox(std::string(kSheetNotSaved) + "\n" + fileName + "\n\n" + error.what(), "Error", MB_OK | MB_ICONERROR);
     }

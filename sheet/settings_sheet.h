@@ -78,7 +78,9 @@ extern const char* const kSheetNotPrinted;
 void WriteSheetFile(const TSheet& sheet, const std::string& fileName, TPaperSize paper);
 // Asks for a file in the save dialog (PDF, or PNG) and writes the sheet
 // there. A failure is shown in an error box that names the file and the reason.
-void SaveSheet(const TSheet& sheet, const std::string& cardName);
+// The dialog starts in folder (the documents folder when empty), which a
+// successful save sets to the folder of the file written.
+void SaveSheet(const TSheet& sheet, const std::string& cardName, std::string& folder);
 // Prints the sheet on the printer chosen in the print dialog. A print that
 // fails is shown in an error box that names the printer and the reason.
 void PrintSheet(const TSheet& sheet);

@@ -280,6 +280,8 @@ TEST_F(SettingsSheet, SavesPdfAndPng)
 
     AnswerSaveWith("sheet.PNG");
     form->SaveSettingsSheet1->Click();
+    // The dialog starts in the folder the last sheet went to.
+    EXPECT_EQ(asked.FileName, folder.filePath("DPX-508 settings.pdf").toStdString());
     EXPECT_TRUE(boxes.empty());
     const QImage page(folder.filePath("sheet.PNG"), "PNG");
     ASSERT_FALSE(page.isNull());
@@ -454,6 +456,8 @@ TEST_F(SettingsSheet, FailedWriteLeavesNothingBehind)
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "sheet.pdf" });
     EXPECT_EQ(Head(folder.filePath("sheet.pdf"), 100), "older sheet");
+    // No sheet was saved: the dialog still starts in the documents folder.
+    EXPECT_EQ(asked.FileName, DocumentsFolder() + "/DPX-508 settings.pdf");
 }
 
 TEST_F(SettingsSheet, PrintsThroughThePrintDialog)
