@@ -82,14 +82,27 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
+def mapped_window(window_name, timeout=10.0):
+    """The X window of that name once the X server shows it: the
+    accessibility bus may tell of a window before it is mapped."""
+    end = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % window_name],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        if time.monotonic() > end:
+            sys.exit("FAIL: %s was not mapped within %.0f s" % (window_name, timeout))
+        time.sleep(0.1)
+
+
 def activate(window_name):
-    xdotool("search", "--onlyvisible", "--name", "^%s$" % window_name, "windowactivate", "--sync")
+    xdotool("windowactivate", "--sync", mapped_window(window_name))
 
 
 def client_of(window_name):
     """The window's client area as the X server has it: x, y, width, height."""
-    wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % window_name],
-                         check=True, capture_output=True, text=True).stdout.split()[0]
+    wid = mapped_window(window_name)
     info = subprocess.run(["xwininfo", "-id", wid], check=True, capture_output=True, text=True).stdout
     fields = {}
     for line in info.splitlines():
