@@ -215,8 +215,10 @@ def main():
     pid = int(sys.argv[2])
     seed = int(os.environ.get("SOAK_SEED", "508"))
     rng = random.Random(seed)
-    # SOAK_KINDS=hold,peek runs only those kinds of cycle.
+    # SOAK_KINDS=hold,peek runs only those kinds of cycle; SOAK_PLAN="peek:Base Address,follow:Bit Width"
+    # runs those cycles in turn, to repeat a sequence a failure came after.
     kinds = os.environ.get("SOAK_KINDS", "peek,follow,hold,tour").split(",")
+    plan = [step.split(":", 1) for step in os.environ.get("SOAK_PLAN", "").split(",") if step]
 
     if wait_for(lambda: viewable(find_windows({"Setup"}).get("Setup", [])), 30) is None:
         sys.exit("soak: the main window did not appear")
@@ -350,6 +352,8 @@ def main():
         previous = kind
         kind = rng.choice(kinds)
         title = rng.choice(TITLES)
+        if plan:
+            kind, title = plan[(cycle - 1) % len(plan)]
         cx, cy = CIRCLES[title]
         circle = (board_x + cx, board_y + cy)
         move(*park)

@@ -6,7 +6,8 @@
 # option windows left open, and apart from failures the windows that blinked or
 # jumped before they settled. SOAK_LOG=1 says on each failure what lay under
 # the pointer and which windows were open; SOAK_KINDS=hold,tour runs only those
-# kinds of cycle. Not part of the test command; takes a while.
+# kinds of cycle, SOAK_PLAN="peek:Base Address,follow:Bit Width" those cycles in
+# turn. Not part of the test command; takes a while.
 #   bench/soak.sh path/to/dpx508-settings [cycles]
 set -euo pipefail
 program="$1"
