@@ -181,15 +181,20 @@ public:
         case QEvent::MouseMove:
         case QEvent::Enter:
             if (auto* widget = qobject_cast<QWidget*>(watched)) {
-                // An enter event sent by hand may carry no position.
-                auto* pointer = dynamic_cast<QSinglePointEvent*>(event);
-                if (!pointer) {
+                // Only a move that came from the display server tells where
+                // the pointer was. The toolkit makes enter events of its own,
+                // and moves too, when a window under the pointer hides or
+                // shows, with the last place it saw the pointer at: after the
+                // pointer went where no window of ours saw it, that place is
+                // long gone, and taken as the pointer's it lit a circle the
+                // pointer had left and opened its window over another.
+                if (event->type() != QEvent::MouseMove || !event->spontaneous()) {
                     UpdateControlUnderPointer();
                     break;
                 }
-                const Qt::MouseButtons buttons
-                    = event->type() == QEvent::Enter ? QGuiApplication::mouseButtons() : pointer->buttons();
-                PointerTracker::The().Track({ widget->window(), pointer->globalPosition().toPoint(), buttons != Qt::NoButton });
+                const auto* move = static_cast<QMouseEvent*>(event);
+                PointerTracker::The().Track(
+                    { widget->window(), move->globalPosition().toPoint(), move->buttons() != Qt::NoButton });
             }
             break;
         case QEvent::Leave:

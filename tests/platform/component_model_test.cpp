@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,14 @@ void Pump(int rounds = 5)
         Application->ProcessMessages();
         QTest::qWait(5);
     }
+}
+
+// A pointer move as the display server reports it to the widget.
+void ReportMove(QWidget* widget, QPointF global, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(global), global, Qt::NoButton, buttons, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&move);
+    QApplication::instance()->notify(widget, &move);
 }
 
 class TProbe : public TGraphicControl {
@@ -224,11 +233,7 @@ TEST(PointerTracking, AnEventTellsWhereThePointerIsUnlessAButtonIsHeld)
     ASSERT_TRUE(QTest::qWaitFor([] { return ControlUnderPointer() == nullptr; }, 2000));
 
     QWidget* client = form.ClientHandle();
-    auto report = [&](QPointF global, Qt::MouseButtons buttons) {
-        const QPointF local = client->mapFromGlobal(global);
-        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(client, &move);
-    };
+    auto report = [&](QPointF global, Qt::MouseButtons buttons) { ReportMove(client, global, buttons); };
     auto moveOverProbe = [&](Qt::MouseButtons buttons) { report(client->mapToGlobal(QPointF(30, 30)), buttons); };
     // The events agree with the display server's answer: none is behind it.
     report(QPointF(0, 0), Qt::NoButton);
@@ -240,6 +245,20 @@ TEST(PointerTracking, AnEventTellsWhereThePointerIsUnlessAButtonIsHeld)
     moveOverProbe(Qt::NoButton);
     EXPECT_EQ(ControlUnderPointer(), probe);
     EXPECT_EQ(log, (std::vector<std::string> { "enter probe" }));
+
+    // The toolkit makes enter events, and moves, of its own when a window
+    // under the pointer hides, from the last place it saw the pointer at:
+    // only the display server tells where the pointer is.
+    report(QPointF(0, 0), Qt::NoButton);
+    ASSERT_EQ(ControlUnderPointer(), nullptr);
+    const QPointF overProbe = client->mapToGlobal(QPointF(30, 30));
+    QEnterEvent enter(client->mapFromGlobal(overProbe), overProbe, overProbe);
+    QApplication::sendEvent(client, &enter);
+    QMouseEvent made(QEvent::MouseMove, client->mapFromGlobal(overProbe), overProbe, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &made);
+    Pump();
+    EXPECT_EQ(ControlUnderPointer(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string> { "enter probe", "leave probe" }));
 }
 
 // A window that closes under the pointer sends a crossing event from where
@@ -259,10 +278,7 @@ TEST(PointerTracking, AnEventOlderThanTheDisplayServersAnswerDoesNotTakeThePoint
     form.Show();
     Pump();
     QWidget* client = form.ClientHandle();
-    auto report = [&](QPointF global) {
-        QMouseEvent move(QEvent::MouseMove, client->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(client, &move);
-    };
+    auto report = [&](QPointF global) { ReportMove(client, global); };
     const QPointF overProbe = client->mapToGlobal(QPointF(30, 30));
     QCursor::setPos(0, 0);
     UpdateControlUnderPointer();
