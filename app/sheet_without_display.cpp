@@ -46,6 +46,20 @@ std::future<void> PlacePageMemoryAhead(std::size_t bytes)
     }
 }
 
+// The toolkit and the main window that draws the page.
+struct TPageMaker {
+    explicit TPageMaker(const std::string& program)
+        : Program(program)
+    {
+    }
+    // The toolkit keeps the arguments for its lifetime.
+    std::string Program;
+    int Argc = 1;
+    char* Argv[2] = { Program.data(), nullptr };
+    TApplication Application { Argc, Argv, duNone };
+    TMainForm Form { nullptr };
+};
+
 } // namespace
 
 int WriteSheetWithoutDisplay(const TCommandLine& line, const std::string& program)
@@ -56,10 +70,11 @@ int WriteSheetWithoutDisplay(const TCommandLine& line, const std::string& progra
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     const std::future<void> placed = PlacePageMemoryAhead(kPageMemory);
-    int argc = 1;
-    char* argv[] = { const_cast<char*>(program.c_str()), nullptr };
-    TApplication application(argc, argv, duNone);
-    TMainForm form(nullptr);
+    // Left standing to the end of the process, which the command line ends
+    // at once when its output is out (see the window program's main): the
+    // system takes back in one go what a teardown of the toolkit, its fonts
+    // and its plugins would give back piece by piece.
+    TMainForm& form = (new TPageMaker(program))->Form;
     form.SetCardSettings(line.Settings);
     const TPaperSize paper = line.Paper == pcA4 ? paA4 : line.Paper == pcLetter ? paLetter : LocalePaperSize();
     try {

@@ -5,10 +5,15 @@
 #include "app/main_form.h"
 #include "app/sheet_without_display.h"
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
+    // The run has flushed its output and reported a failure to write it, so
+    // nothing is left to do: what the settings sheet left standing is not
+    // taken down.
     if (argc > 1)
-        return RunCommandLine(argc, argv, WriteSheetWithoutDisplay);
+        std::_Exit(RunCommandLine(argc, argv, WriteSheetWithoutDisplay));
     TApplication application(argc, argv);
     application.Initialize();
     application.SetDesktopId(SETTINGS_APP_ID);
