@@ -5,7 +5,8 @@
 # in the print dialog with the keyboard, Print: a queue that accepts gets the
 # page and no error box shows; a queue that rejects jobs, a queue removed while
 # the dialog was open and a daemon stopped while it was open each give the
-# error box with the queue's name and the service's reason, and no job.
+# error box with the queue's name and the service's reason (for the queue
+# that rejects, the reason its operator gave as well), and no job.
 # The box is read as a screen reader reads it, on an accessibility bus of the
 # test's own. Run inside xvfb-run; takes the program's path. Exits 77
 # (skipped) only when no print daemon can be started here, or pyatspi is missing.
@@ -149,14 +150,17 @@ error_box_text() {
     wait_window "Error" gone || fail "the error box stayed open after Return ($1)"
     printf '%s\n' "$text"
 }
-# The box names the queue on the line after the message and gives the reason.
+# The box names the queue on the line after the message and gives the
+# reasons.
 expect_error_box() {
-    local case="$1" reason="$2" text
+    local case="$1" reason text
     text="$(error_box_text "$case")"
     grep -qxF "The settings sheet could not be printed on" <<<"$text" &&
         grep -A1 -xF "The settings sheet could not be printed on" <<<"$text" | grep -qxF "$queue" ||
         fail "the error box does not name $queue ($case): $text"
-    grep -qF "$reason" <<<"$text" || fail "the error box does not say \"$reason\" ($case): $text"
+    for reason in "${@:2}"; do
+        grep -qF "$reason" <<<"$text" || fail "the error box does not say \"$reason\" ($case): $text"
+    done
 }
 
 # An accepting queue: the page arrives as the job's file, and nothing says
@@ -175,9 +179,9 @@ jobs="$(jobs_in_spool)"
 cupsreject -r "Out of paper in tray 2" "$queue"
 open_print_dialog rejecting
 press_print
-expect_error_box rejecting "is not accepting jobs"
+expect_error_box rejecting "is not accepting jobs" "Reason given: Out of paper in tray 2"
 [ "$(jobs_in_spool)" -eq "$jobs" ] || fail "a job was queued on a queue that rejects jobs"
-pass "a queue that rejects jobs gives the error box with its name and the service's reason"
+pass "a queue that rejects jobs gives the error box with its name, the service's reason and the operator's"
 
 open_print_dialog removed
 lpadmin -x "$queue"
