@@ -8,7 +8,7 @@
 #include "board/popup_form.h"
 #include "platform/comctrls.h"
 #include "platform/menus.h"
-#include "platform/qt_accessible_choice.h"
+#include "platform/accessibility/qt_accessible_choice.h"
 #include "platform/stdctrls.h"
 #include "supporter/help_form.h"
 #include "supporter/setup_supporter.h"

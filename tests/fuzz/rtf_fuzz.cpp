@@ -2,7 +2,7 @@
 // whatever formats the reader builds also reach Qt's text layout.
 
 #include "fuzz_application.h"
-#include "platform/rtf_reader.h"
+#include "platform/core/rtf_reader.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

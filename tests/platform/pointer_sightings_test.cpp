@@ -3,7 +3,7 @@
 // it have been handled, and the program keeps asking while the events are
 // behind.
 
-#include "platform/pointer_sightings.h"
+#include "platform/input/pointer_sightings.h"
 
 #include <gtest/gtest.h>
 

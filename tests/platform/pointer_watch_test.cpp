@@ -2,7 +2,7 @@
 // is outside its real outer frame, by whatever route, and no timer runs
 // while no watched form is shown. Also the choice of display server.
 
-#include "platform/display_session.h"
+#include "platform/windowing/display_session.h"
 #include "platform/forms.h"
 
 #include <QCursor>

@@ -2,7 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
-#include "platform/qt_bridge.h"
+#include "platform/controls/qt_bridge.h"
 #include "platform/stdctrls.h"
 
 #include <QAbstractItemView>

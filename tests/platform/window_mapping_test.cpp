@@ -3,7 +3,7 @@
 // unmapped; and a window the window manager keeps as an icon is left to it
 // until the program shows it again.
 
-#include "platform/window_mapping.h"
+#include "platform/windowing/window_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/print_service.h"
+#include "platform/printing/print_service.h"
 
 #include <dlfcn.h>
 

@@ -1,8 +1,8 @@
 #include "platform/controls.h"
 
-#include "platform/focus_entry.h"
+#include "platform/input/focus_entry.h"
 #include "platform/forms.h"
-#include "platform/qt_bridge.h"
+#include "platform/controls/qt_bridge.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/window_mapping.h"
+#include "platform/windowing/window_mapping.h"
 
 void TWindowMapping::Show()
 {

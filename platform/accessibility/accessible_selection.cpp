@@ -12,7 +12,7 @@
 // Nothing runs until a tool turns accessibility on: the toolkit then opens
 // the connection and registers its object, and the wrapper follows.
 
-#include "platform/qt_accessible_choice.h"
+#include "platform/accessibility/qt_accessible_choice.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/rtf_reader.h"
+#include "platform/core/rtf_reader.h"
 
 #include <QFont>
 #include <QTextCharFormat>

@@ -1,4 +1,4 @@
-#include "platform/display_session.h"
+#include "platform/windowing/display_session.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 // Follows, on an X server, whether the program's top-level windows are
 // really mapped, and sends the map again that a window manager lost.
 
-#include "platform/qt_bridge.h"
-#include "platform/qt_xcb.h"
-#include "platform/window_mapping.h"
+#include "platform/controls/qt_bridge.h"
+#include "platform/windowing/qt_xcb.h"
+#include "platform/windowing/window_mapping.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

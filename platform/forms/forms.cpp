@@ -1,11 +1,11 @@
 #include "platform/forms.h"
 
 #include "platform/dialogs.h"
-#include "platform/display_session.h"
-#include "platform/focus_entry.h"
+#include "platform/windowing/display_session.h"
+#include "platform/input/focus_entry.h"
 #include "platform/menus.h"
-#include "platform/qt_bridge.h"
-#include "platform/qt_font.h"
+#include "platform/controls/qt_bridge.h"
+#include "platform/graphics/qt_font.h"
 #include "platform/stdctrls.h"
 
 #include <QApplication>

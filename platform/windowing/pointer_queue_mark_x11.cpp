@@ -7,8 +7,8 @@
 // before that answer; once the toolkit has handed those on, the events are
 // as new as the answer.
 
-#include "platform/qt_bridge.h"
-#include "platform/qt_xcb.h"
+#include "platform/controls/qt_bridge.h"
+#include "platform/windowing/qt_xcb.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "platform/focus_entry.h"
+#include "platform/input/focus_entry.h"
 
 #include "platform/forms.h"
-#include "platform/qt_bridge.h"
+#include "platform/controls/qt_bridge.h"
 
 #include <QTimer>
 #include <QWidget>

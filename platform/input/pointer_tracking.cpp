@@ -3,10 +3,10 @@
 
 #include "platform/controls.h"
 
-#include "platform/focus_entry.h"
+#include "platform/input/focus_entry.h"
 #include "platform/forms.h"
-#include "platform/pointer_sightings.h"
-#include "platform/qt_bridge.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/controls/qt_bridge.h"
 
 #include <QApplication>
 #include <QCursor>

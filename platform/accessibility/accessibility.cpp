@@ -12,8 +12,8 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "platform/qt_accessible_choice.h"
-#include "platform/qt_bridge.h"
+#include "platform/accessibility/qt_accessible_choice.h"
+#include "platform/controls/qt_bridge.h"
 #include "platform/stdctrls.h"
 
 #include <QAccessible>

@@ -3,7 +3,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "platform/qt_bridge.h"
+#include "platform/controls/qt_bridge.h"
 
 #include <QPaintEvent>
 #include <QPainter>

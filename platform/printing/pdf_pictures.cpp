@@ -1,4 +1,4 @@
-#include "platform/qt_pdf_pictures.h"
+#include "platform/printing/qt_pdf_pictures.h"
 
 #include "platform/classes.h"
 

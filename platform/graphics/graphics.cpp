@@ -1,6 +1,6 @@
 #include "platform/graphics.h"
 
-#include "platform/qt_font.h"
+#include "platform/graphics/qt_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,8 +1,8 @@
 #include "platform/printers.h"
 
-#include "platform/print_service.h"
-#include "platform/qt_font.h"
-#include "platform/qt_pdf_pictures.h"
+#include "platform/printing/print_service.h"
+#include "platform/graphics/qt_font.h"
+#include "platform/printing/qt_pdf_pictures.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -10,7 +10,7 @@
 // which tells the window manager (_NET_WM_STATE_ABOVE on X11): the window is
 // not hidden, moved or rebuilt, as changing the widget's flags would do.
 
-#include "platform/qt_bridge.h"
+#include "platform/controls/qt_bridge.h"
 
 #include <QApplication>
 #include <QEvent>

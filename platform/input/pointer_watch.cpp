@@ -7,7 +7,7 @@
 // run the same comparison at once.
 
 #include "platform/forms.h"
-#include "platform/qt_bridge.h"
+#include "platform/controls/qt_bridge.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/pointer_sightings.h"
+#include "platform/input/pointer_sightings.h"
 
 bool TPointerSightings::Reported(TPoint at)
 {

@@ -1,7 +1,7 @@
 #include "platform/stdctrls.h"
 
 #include "platform/forms.h"
-#include "platform/qt_font.h"
+#include "platform/graphics/qt_font.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 // typing in, as it does after any menu.
 
 #include "platform/forms.h"
-#include "platform/qt_bridge.h"
+#include "platform/controls/qt_bridge.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
