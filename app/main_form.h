@@ -118,6 +118,11 @@ public:
     void PrintSettingsSheet1Click(TObject* sender);
     // The sheet of the settings as they stand; reads the controls only.
     TSheet SettingsSheet();
+    // Before a sheet is made while the address box or a list shows text
+    // that is not its applied choice, asks whether to apply it or keep what
+    // the drawings show (unapplied_entries.cpp). False when the user cancels
+    // or the text cannot be applied: no sheet is made then.
+    bool SettleUnappliedEntries(const std::string& command);
 
     // The settings the jumpers and switches stand for (chosen_settings.cpp).
     TCardSettings CardSettings() const;

@@ -59,7 +59,12 @@ TSheet TMainForm::SettingsSheet()
 
 void TMainForm::SaveSettingsSheet1Click(TObject*)
 {
-    SaveSheet(SettingsSheet(), CardName(*SetSup), m_sheetFolder);
+    if (SettleUnappliedEntries("Save Settings Sheet"))
+        SaveSheet(SettingsSheet(), CardName(*SetSup), m_sheetFolder);
 }
 
-void TMainForm::PrintSettingsSheet1Click(TObject*) { PrintSheet(SettingsSheet()); }
+void TMainForm::PrintSettingsSheet1Click(TObject*)
+{
+    if (SettleUnappliedEntries("Print Settings Sheet"))
+        PrintSheet(SettingsSheet());
+}

@@ -11,6 +11,7 @@
 // Flags of a message box, combined with |.
 constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
 constexpr unsigned MB_YESNO = 0x4;
 constexpr unsigned MB_RETRYCANCEL = 0x5;
 constexpr unsigned MB_ICONERROR = 0x10;
@@ -32,11 +33,15 @@ struct TMessageBoxRequest {
     std::string Text;
     std::string Caption;
     unsigned Flags { MB_OK };
+    // Captions for the buttons, in their order, in place of the standard
+    // ones ("&Apply" for Yes); the answers stay those of the standard buttons.
+    std::vector<std::string> ButtonTexts;
 };
 
 // Shows a modal message box (the program's other windows are disabled while
 // it is open) and returns the answer.
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+int MessageBox(const TMessageBoxRequest& request);
 
 // Replaces the person who answers message boxes; an empty answerer restores
 // the real dialog. Returns the previous answerer.

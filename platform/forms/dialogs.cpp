@@ -34,6 +34,8 @@ std::vector<ButtonChoice> ButtonsFor(unsigned flags)
         return { { QMessageBox::Ok, IDOK }, { QMessageBox::Cancel, IDCANCEL } };
     case MB_YESNO:
         return { { QMessageBox::Yes, IDYES }, { QMessageBox::No, IDNO } };
+    case MB_YESNOCANCEL:
+        return { { QMessageBox::Yes, IDYES }, { QMessageBox::No, IDNO }, { QMessageBox::Cancel, IDCANCEL } };
     case MB_RETRYCANCEL:
         return { { QMessageBox::Retry, IDRETRY }, { QMessageBox::Cancel, IDCANCEL } };
     default:
@@ -69,8 +71,11 @@ int ShowMessageBox(const TMessageBoxRequest& request)
 
     const std::vector<ButtonChoice> choices = ButtonsFor(request.Flags);
     std::vector<QPushButton*> buttons;
-    for (const ButtonChoice& choice : choices)
+    for (const ButtonChoice& choice : choices) {
         buttons.push_back(box.addButton(choice.button));
+        if (buttons.size() <= request.ButtonTexts.size())
+            buttons.back()->setText(QString::fromStdString(request.ButtonTexts[buttons.size() - 1]));
+    }
     const std::size_t defaultIndex = (request.Flags & kDefaultMask) == MB_DEFBUTTON2 ? 1 : 0;
     box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)]);
 
@@ -101,7 +106,11 @@ int ShowMessageBox(const TMessageBoxRequest& request)
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    const TMessageBoxRequest request { text, caption, flags };
+    return MessageBox(TMessageBoxRequest { text, caption, flags, {} });
+}
+
+int MessageBox(const TMessageBoxRequest& request)
+{
     if (g_answerer) {
         // A copy, so that an answerer may replace itself while it answers.
         const TMessageBoxAnswerer answerer = g_answerer;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,14 @@ struct ShownBox {
     QString text;
     QMessageBox::Icon icon { QMessageBox::NoIcon };
     std::vector<QMessageBox::StandardButton> buttons;
+    std::map<QMessageBox::StandardButton, QString> captions;
     QMessageBox::StandardButton defaultButton { QMessageBox::NoButton };
     bool modal { false };
     bool onTop { false };
 };
 
 // Shows the real dialog and acts on it once it is up, in order.
-ShownBox ShowReal(unsigned flags, const std::vector<TDialogAction>& actions)
+ShownBox ShowReal(unsigned flags, const std::vector<TDialogAction>& actions, std::vector<std::string> buttonTexts = {})
 {
     ShownBox shown;
     QTimer poll;
@@ -113,8 +115,10 @@ ShownBox ShowReal(unsigned flags, const std::vector<TDialogAction>& actions)
         shown.title = box->windowTitle();
         shown.text = box->text();
         shown.icon = box->icon();
-        for (QAbstractButton* button : box->buttons())
+        for (QAbstractButton* button : box->buttons()) {
             shown.buttons.push_back(box->standardButton(button));
+            shown.captions[box->standardButton(button)] = button->text();
+        }
         std::sort(shown.buttons.begin(), shown.buttons.end());
         shown.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
         shown.modal = box->isModal();
@@ -128,7 +132,7 @@ ShownBox ShowReal(unsigned flags, const std::vector<TDialogAction>& actions)
         });
     });
     poll.start();
-    shown.answer = MessageBox("Line one\n<b>not markup</b>", "Caption", flags);
+    shown.answer = MessageBox(TMessageBoxRequest { "Line one\n<b>not markup</b>", "Caption", flags, std::move(buttonTexts) });
     return shown;
 }
 
@@ -180,6 +184,21 @@ TEST_F(MessageBoxTest, RealDialogAnswers)
         EXPECT_EQ(shown.defaultButton, c.defaultButton) << c.name;
         EXPECT_FALSE(shown.onTop) << c.name;
     }
+}
+
+// A question with three ways out names its buttons after what they do; the
+// answers stay Yes, No and Cancel, and Escape is Cancel.
+TEST_F(MessageBoxTest, ThreeWayQuestionWithCaptionsOfItsOwn)
+{
+    const std::vector<std::string> captions { "&Apply", "&Keep Drawings", "Cancel" };
+    const ShownBox keep = ShowReal(MB_YESNOCANCEL | MB_ICONQUESTION, { Press(QMessageBox::No) }, captions);
+    EXPECT_EQ(keep.answer, IDNO);
+    EXPECT_EQ(keep.buttons, (std::vector { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel }));
+    EXPECT_EQ(keep.captions.at(QMessageBox::Yes), "&Apply");
+    EXPECT_EQ(keep.captions.at(QMessageBox::No), "&Keep Drawings");
+    EXPECT_EQ(keep.defaultButton, QMessageBox::Yes);
+    EXPECT_EQ(ShowReal(MB_YESNOCANCEL, { Key(Qt::Key_Escape) }, captions).answer, IDCANCEL);
+    EXPECT_EQ(ShowReal(MB_YESNOCANCEL, { Key(Qt::Key_Return) }, captions).answer, IDYES);
 }
 
 // --- Dynamic libraries --------------------------------------------------------

@@ -483,6 +483,101 @@ TEST_F(SettingsSheet, PrintsThroughThePrintDialog)
     EXPECT_TRUE(boxes.empty());
 }
 
+// Text typed into the address box or a list and not applied is asked about
+// before a sheet is made: applied as Enter or the list's item would apply
+// it, kept out of the sheet, or the command cancelled. A text that names no
+// choice is refused, and then nothing is applied.
+TEST_F(SettingsSheet, AsksBeforeRecordingWhatTheWindowDoesNotApply)
+{
+    struct Case {
+        const char* name;
+        const char* typedAddress; // into the box, without Enter; none when null
+        const char* typedIrq;     // into the IRQ list; none when null
+        int answer;
+        bool print;
+        std::vector<std::string> question; // lines of the question; none asked when empty
+        const char* refusal;                // a line of the error box; none when null
+        bool sheetMade;
+        const char* box;
+        const char* sheetAddress;
+        const char* sheetIrq;
+    };
+    const Case cases[] = {
+        { "nothing typed", nullptr, nullptr, IDYES, false, {}, nullptr, true, "200", "200", "None" },
+        { "address kept", "300", nullptr, IDNO, false, { "Base Address: the box shows \u201C300\u201D, the switches 200." },
+            nullptr, true, "300", "200", "None" },
+        { "address applied", "2fc", nullptr, IDYES, false,
+            { "Base Address: the box shows \u201C2FC\u201D, the switches 200." }, nullptr, true, "300", "300", "None" },
+        { "cancelled", "300", nullptr, IDCANCEL, false, { "Base Address: the box shows \u201C300\u201D, the switches 200." },
+            nullptr, false, "300", "200", "None" },
+        { "list applied for printing", nullptr, " irq7", IDYES, true,
+            { "IRQ Level: the list shows \u201C irq7\u201D, the jumpers None." }, nullptr, true, "200", "200", "IRQ7" },
+        { "both, one refused", "300", "IRQ8", IDYES, false,
+            { "Base Address: the box shows \u201C300\u201D, the switches 200.",
+                "IRQ Level: the list shows \u201CIRQ8\u201D, the jumpers None." },
+            "IRQ Level: \u201CIRQ8\u201D is not one of the list's choices; choose one from the list.", false, "300", "200",
+            "None" },
+        { "empty box refused", "", nullptr, IDYES, false, { "Base Address: the box is empty, the switches 200." },
+            "Base Address: the box names no address; type one in hexadecimal, from 100 to 3F0.", false, "", "200", "None" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form = std::make_unique<TMainForm>(nullptr);
+        form->Show();
+        form->Base->ShowPopup();
+        form->IRQA->ShowPopup();
+        if (c.typedAddress) {
+            auto* edit = static_cast<QLineEdit*>(form->BaseEdit->Handle());
+            edit->clear();
+            QTest::keyClicks(edit, c.typedAddress);
+        }
+        if (c.typedIrq) {
+            QLineEdit* field = static_cast<QComboBox*>(form->IRQBox->Handle())->lineEdit();
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClicks(field, c.typedIrq);
+        }
+
+        std::vector<TMessageBoxRequest> asked;
+        SetMessageBoxAnswerer([&](const TMessageBoxRequest& request) {
+            asked.push_back(request);
+            return (request.Flags & 0xF) == MB_YESNOCANCEL ? c.answer : IDOK;
+        });
+        bool sheetMade = false;
+        SetSaveDialogAnswerer([&](const TSaveDialogRequest&) {
+            sheetMade = true;
+            return TSaveDialogAnswer {};
+        });
+        SetPrintDialogAnswerer([&](TPrintRequest&) { return sheetMade = true, false; });
+        (c.print ? form->PrintSettingsSheet1 : form->SaveSettingsSheet1)->Click();
+
+        EXPECT_EQ(sheetMade, c.sheetMade);
+        std::size_t box = 0;
+        if (!c.question.empty()) {
+            ASSERT_GE(asked.size(), 1u);
+            EXPECT_EQ(asked[0].Caption, c.print ? "Print Settings Sheet" : "Save Settings Sheet");
+            EXPECT_EQ(asked[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+            EXPECT_EQ(asked[0].ButtonTexts, (std::vector<std::string> { "&Apply", "&Keep Drawings", "Cancel" }));
+            for (const std::string& line : c.question)
+                EXPECT_NE(asked[0].Text.find("\n" + line + "\n"), std::string::npos) << asked[0].Text;
+            box = 1;
+        }
+        if (c.refusal) {
+            ASSERT_EQ(asked.size(), box + 1);
+            EXPECT_EQ(asked[box].Flags, MB_OK | MB_ICONERROR);
+            EXPECT_NE(asked[box].Text.find(c.refusal), std::string::npos) << asked[box].Text;
+        } else {
+            EXPECT_EQ(asked.size(), box);
+        }
+        EXPECT_EQ(form->BaseEdit->Text(), c.box);
+        const TSheet sheet = form->SettingsSheet();
+        EXPECT_EQ(sheet.Options[0].Choice.substr(0, 3), c.sheetAddress);
+        EXPECT_EQ(form->BaseBA->BaseAddressStr(), c.sheetAddress) << "the switches show what the sheet records";
+        EXPECT_EQ(sheet.Options[1].Choice, c.sheetIrq);
+        SetMessageBoxAnswerer({});
+    }
+}
+
 // Every print that does not happen says so, naming the printer and the reason.
 TEST_F(SettingsSheet, FailedPrintShowsPrinterAndReason)
 {
