@@ -70,6 +70,10 @@ void TBoardHighlight::ShowPopup()
         panel->SetParent(popup);
         panel->SetAnchors(panel->FinalAnchors());
         panel->SetInPopup(true);
+        // The panel takes the focus as the window opens; a screen reader names
+        // it after the option.
+        if (panel->AccessibleName().empty())
+            panel->SetAccessibleName(m_captionText);
     } else {
         popup->SetBounds(popup->Left(), popup->Top(), 194, 141);
     }

@@ -6,6 +6,7 @@
 #include "board/board_highlight.h"
 #include "board/board_image.h"
 #include "board/popup_form.h"
+#include "board/radio_panel.h"
 #include "platform/comctrls.h"
 #include "platform/menus.h"
 #include "platform/accessibility/qt_accessible_choice.h"
@@ -291,6 +292,30 @@ TEST_F(Accessible, CirclesSayWhatTheyMarkAndWhetherTheirWindowIsOpen)
     EXPECT_EQ(bits->text(QAccessible::Description), "window closed");
 }
 
+// What a screen reader reads first as an option window opens is the panel
+// that takes the focus, named after its option.
+TEST_F(Accessible, OptionWindowOpensOnItsPanelNamedAfterTheOption)
+{
+    struct Case {
+        const char* caption;
+        TBoardHighlight* highlight;
+        TRadioPanel* panel;
+        const char* name;
+    };
+    for (const Case& c : { Case { "Base &Address", form->Base, form->BasePanel, "Base Address" },
+             Case { "&IRQ Level", form->IRQA, form->IRQPanel, "IRQ Level" },
+             Case { "&Pull Up/Down", form->PullHighlightA, form->PullPanel, "Pull Up/Down" } }) {
+        SCOPED_TRACE(c.name);
+        TPopupForm* popup = Open(c.caption, c.highlight);
+        ASSERT_NE(popup, nullptr);
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(c.panel->Handle());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->role(), QAccessible::Grouping);
+        EXPECT_EQ(NameOf(panel), c.name);
+        EXPECT_EQ(popup->ActiveControl(), c.panel);
+    }
+}
+
 TEST_F(Accessible, EveryControlOfEveryWindowHasAName)
 {
     // Every option window, and the help and support windows.
@@ -314,6 +339,7 @@ TEST_F(Accessible, EveryControlOfEveryWindowHasAName)
             case QAccessible::EditableText:
             case QAccessible::StaticText:
             case QAccessible::Graphic:
+            case QAccessible::Grouping:
                 EXPECT_FALSE(NameOf(iface).isEmpty())
                     << window->Caption() << ": role " << iface->role() << " without a name";
                 break;
