@@ -111,10 +111,13 @@ bool TMainForm::SettleUnappliedEntries(const std::string& command)
     if (entries.empty())
         return true;
 
-    std::string question = "The window shows choices that are not applied:\n\n";
+    const bool one = entries.size() == 1;
+    std::string question = one ? "The window shows a choice that is not applied:\n\n"
+                               : "The window shows choices that are not applied:\n\n";
     for (const TUnapplied& entry : entries)
         question += ShownLine(entry) + "\n";
-    question += "\nApply them before the sheet is made, or make it from what the drawings show?";
+    question += std::string("\nApply ") + (one ? "it" : "them")
+        + " before the sheet is made, or make the sheet from what the drawings show?";
     const int answer = MessageBox(TMessageBoxRequest { question, command, MB_YESNOCANCEL | MB_ICONQUESTION,
         { "&Apply", "&Keep Drawings", "Cancel" } });
     if (answer == IDNO)

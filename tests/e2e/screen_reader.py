@@ -182,6 +182,11 @@ def default_phase():
     circle = find(board, pyatspi.ROLE_PUSH_BUTTON, "IRQ Level, JP9")
     circle.queryAction().doAction(0)
     irq = frame("IRQ Level")
+    # The window opens on its option's panel, which a screen reader names.
+    if not pump(5, lambda: find(irq, pyatspi.ROLE_PANEL, "IRQ Level") is not None):
+        fail("the IRQ Level window has no panel named after its option: %r"
+             % [(p.name, p.getRole()) for p in find_all(irq, pyatspi.ROLE_PANEL)])
+    ok("the IRQ Level window's option panel is named 'IRQ Level'")
     jumper = find(irq, pyatspi.ROLE_CHECK_BOX, "IRQ 15 jumper")
     if jumper is None:
         fail("the IRQ 15 jumper is no check box")
