@@ -54,11 +54,10 @@ using TPageDrawer = std::function<void(TPageCanvas& canvas)>;
 
 enum TPageFileType : uint8_t { ftPdf, ftPng };
 
-// Writes the page as one file. The file appears only once it is complete: it
-// is written under a temporary name beside it and then renamed, so a failure
-// (a folder that cannot be written, a full disk) leaves nothing behind and
-// an older file of that name as it was. Raises Exception with the system's
-// reason on failure.
+// Writes the page as one file, as WriteWholeFile writes every file: whole
+// or not at all, never through a link another user laid in a shared folder,
+// never over anything but a regular file. Raises Exception with the reason
+// on failure.
 void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper, const std::string& title,
     const TPageDrawer& draw);
 

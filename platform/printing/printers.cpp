@@ -1,5 +1,6 @@
 #include "platform/printers.h"
 
+#include "platform/core/file_writer.h"
 #include "platform/printing/print_service.h"
 #include "platform/graphics/qt_font.h"
 #include "platform/printing/qt_pdf_pictures.h"
@@ -17,7 +18,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -57,12 +57,6 @@ void PaintPage(QPainter& painter, QSize dots, const TPageDrawer& draw, TPdfPictu
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     TPageCanvas canvas(painter, dots.width(), dots.height(), pictures);
     draw(canvas);
-}
-
-std::string Reason(const QSaveFile& file)
-{
-    const QString reason = file.errorString();
-    return reason.isEmpty() ? std::string("the file could not be written") : reason.toStdString();
 }
 
 } // namespace
@@ -165,12 +159,7 @@ void TPageCanvas::Draw(int x, int y, const TGraphic& graphic, int magnification)
 void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper, const std::string& title,
     const TPageDrawer& draw)
 {
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(Reason(file));
-
-    // The page is made in memory and written in one go: a file device
-    // takes a short write (a full disk) silently, so every byte is counted.
+    // The page is made in memory, then written in one go.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -206,14 +195,7 @@ void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper,
             throw Exception("The PNG image could not be encoded.");
     }
 
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            throw Exception(Reason(file));
-        done += written;
-    }
-    if (!file.commit())
-        throw Exception(Reason(file));
+    WriteWholeFile(fileName, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 // --- Printing ------------------------------------------------------------------

@@ -23,7 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -318,6 +324,38 @@ TEST(CommandLine, WritesTheWindowsSheetWithoutADisplay)
         << failed.Err;
     EXPECT_EQ(Lines(failed.Err).size(), 1u);
     EXPECT_FALSE(QDir(folder.filePath("missing")).exists());
+
+    // A named pipe is refused at once, never opened: a reader waiting on it
+    // would wait for ever, and so would the program.
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath("pipe.pdf")).constData(), 0644), 0);
+    const TRun pipe = RunProgram({ "--sheet", "pipe.pdf" }, SETTINGS_TEST_PROC, folder.path());
+    EXPECT_EQ(pipe.Status, kExitNotSaved);
+    EXPECT_EQ(pipe.Err,
+        "dpx508-settings: The settings sheet could not be saved as pipe.pdf: It is a named pipe (FIFO), not a regular "
+        "file, and is left as it is\n");
+}
+
+// A file name is bytes: one that is no UTF-8 is written under those bytes.
+TEST(CommandLine, KeepsTheFileNameByteForByte)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string name = QFile::encodeName(folder.path()).toStdString() + "/bad\xff\xfename.pdf";
+    std::string program = SETTINGS_PROGRAM, option = "--sheet", file = name;
+    char* argv[] = { program.data(), option.data(), file.data(), nullptr };
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (!std::string_view(*variable).starts_with("DISPLAY=") && !std::string_view(*variable).starts_with("WAYLAND"))
+            environment.push_back(*variable);
+    environment.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, SETTINGS_PROGRAM, nullptr, nullptr, argv, environment.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitSuccess) << status;
+    struct stat written {};
+    EXPECT_EQ(stat(name.c_str(), &written), 0);
+    EXPECT_TRUE(S_ISREG(written.st_mode));
 }
 
 } // namespace

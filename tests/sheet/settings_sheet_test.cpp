@@ -33,6 +33,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -458,6 +459,35 @@ TEST_F(SettingsSheet, FailedWriteLeavesNothingBehind)
     EXPECT_EQ(Head(folder.filePath("sheet.pdf"), 100), "older sheet");
     // No sheet was saved: the dialog still starts in the documents folder.
     EXPECT_EQ(asked.FileName, DocumentsFolder() + "/DPX-508 settings.pdf");
+}
+
+// Save and Print to File write through the same writer as the command
+// line: a named pipe under the chosen name is refused, never opened.
+TEST_F(SettingsSheet, SaveAndPrintToFileRefuseWhatIsNoRegularFile)
+{
+    const QString pipe = folder.filePath("sheet.pdf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    AnswerSaveWith("sheet.pdf");
+    SetPrintDialogAnswerer([&](TPrintRequest& request) {
+        request.OutputFileName = pipe.toStdString();
+        return true;
+    });
+    for (TMenuItem* command : { form->SaveSettingsSheet1, form->PrintSettingsSheet1 }) {
+        SCOPED_TRACE(command->Caption());
+        boxes.clear();
+        CollectMessageBoxes();
+        command->Click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Text.find("\n" + pipe.toStdString() + "\n\nIt is a named pipe (FIFO), not a regular file"),
+            std::string::npos)
+            << boxes[0].Text;
+        EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    }
+    struct stat state {};
+    ASSERT_EQ(lstat(QFile::encodeName(pipe).constData(), &state), 0);
+    EXPECT_TRUE(S_ISFIFO(state.st_mode));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+        QStringList { "sheet.pdf" });
 }
 
 TEST_F(SettingsSheet, PrintsThroughThePrintDialog)
