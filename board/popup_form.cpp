@@ -107,7 +107,7 @@ void TBoardHighlight::ShowPopup()
     const int cw = popup->ClientWidth(), ch = popup->ClientHeight();
     auto* status = new TStatusBar(popup);
     status->SetName("PopupStatus");
-    status->SetPanels({ TStatusPanel { "", 50, false } });
+    status->SetPanels({ TStatusPanel { "", 50, false, "" } });
     status->SetBounds(0, ch - 19, cw, 19);
     status->SetAnchors(akLeft | akRight | akBottom);
     status->SetParent(popup);

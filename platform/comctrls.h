@@ -9,9 +9,13 @@
 #include <vector>
 
 struct TStatusPanel {
+    // The whole message: shown where it fits, else the short wording is, and
+    // the whole one is the bar's tooltip. A screen reader reads it whole.
     std::string Text;
     int Width { 50 };
     bool Bevel { true };
+    // The same message in fewer words; none when Text is short already.
+    std::string ShortText;
 };
 
 class TStatusBar : public TWinControl {
@@ -24,9 +28,12 @@ public:
     void Paint() override;
     // Its name and value are the text of its panels.
     TAccessibleInfo Describe() const override;
+    // The last painting cut a text to fit, with "…".
+    bool Elided() const { return m_elided; }
 
 private:
     std::vector<TStatusPanel> m_panels;
+    bool m_elided { false };
 };
 
 class TRichEdit : public TWinControl {

@@ -20,7 +20,7 @@ QTextEdit* TextEditOf(const TRichEdit* edit) { return static_cast<QTextEdit*>(ed
 
 // The text cut to fit the width, with "…" where it was cut; whole
 // characters only.
-std::string Elided(const TCanvas& canvas, const std::string& text, int width)
+std::string ElidedText(const TCanvas& canvas, const std::string& text, int width)
 {
     if (canvas.TextWidth(text) <= width)
         return text;
@@ -70,7 +70,7 @@ TAccessibleInfo TStatusBar::Describe() const
 void TStatusBar::Paint()
 {
     TCanvas& canvas = Canvas();
-    bool elided = false;
+    bool cut = false, shortened = false;
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = Color();
     canvas.FillRect(ClientRect());
@@ -88,14 +88,19 @@ void TStatusBar::Paint()
         }
         if (!panel.Text.empty()) {
             canvas.Brush.Style = bsClear;
-            const std::string shown = Elided(canvas, panel.Text, r.Right - r.Left - 2 * kPanelMargin);
-            elided = elided || shown != panel.Text;
+            const int room = r.Right - r.Left - 2 * kPanelMargin;
+            const std::string& fitting
+                = panel.ShortText.empty() || canvas.TextWidth(panel.Text) <= room ? panel.Text : panel.ShortText;
+            const std::string shown = ElidedText(canvas, fitting, room);
+            cut = cut || shown != fitting;
+            shortened = shortened || shown != panel.Text;
             canvas.TextOut(r.Left + kPanelMargin, (r.Top + r.Bottom - textHeight) / 2, shown);
         }
         left = right + kPanelGap;
     }
-    // What does not fit shows whole as the tooltip.
-    const QString tip = elided ? QString::fromStdString(Describe().Value) : QString();
+    m_elided = cut;
+    // What is not shown whole is the tooltip.
+    const QString tip = shortened ? QString::fromStdString(Describe().Value) : QString();
     if (Handle()->toolTip() != tip)
         Handle()->setToolTip(tip);
 }

@@ -875,7 +875,7 @@ TEST_F(ControlsTest, StatusBarPaintsItsPanels)
     EXPECT_EQ(bar->Height(), 19);
     bar->SetParent(Form());
     bar->SetBounds(0, 100, 200, 19);
-    bar->SetPanels({ { "Ready", 60, true }, { "", 50, false } });
+    bar->SetPanels({ { "Ready", 60, true, "" }, { "", 50, false, "" } });
     const QImage image = bar->PaintBuffer(bar->ClientRect());
     const TColor face = ColorToRGB(clBtnFace);
     EXPECT_EQ(PixelAt(image, 0, 0), face);
@@ -909,17 +909,42 @@ TEST_F(ControlsTest, StatusBarElidesWhatDoesNotFitAndShowsItWholeAsTooltip)
     };
     const std::string whole = "3F0\u20133FF overlaps ata_piix (3F6), serial (3F8\u20133FF)";
     for (const auto& [text, cut] : { std::pair { std::string("IRQ4 is free"), false }, { whole, true } }) {
-        bar->SetPanels({ { text, 50, false } });
+        bar->SetPanels({ { text, 50, false, "" } });
         const int ink = lastInk();
         EXPECT_GT(ink, 10) << text;
         EXPECT_LE(ink, 120 - 3) << text << ": the text runs into the bar's edge";
         EXPECT_EQ(bar->Handle()->toolTip().toStdString(), cut ? whole : "") << text;
+        EXPECT_EQ(bar->Elided(), cut) << text;
         EXPECT_EQ(bar->Describe().Name, text) << "a screen reader hears it whole";
     }
     // Wide enough again, the tooltip goes.
     bar->SetBounds(0, 100, 600, 19);
     bar->PaintBuffer(bar->ClientRect());
     EXPECT_EQ(bar->Handle()->toolTip(), "");
+}
+
+// A message with a shorter wording shows that where the whole does not fit,
+// the whole one as the tooltip and to a screen reader; where the whole fits,
+// the whole one.
+TEST_F(ControlsTest, StatusBarShowsTheShortWordingWhereTheWholeDoesNotFit)
+{
+    const std::string whole = "3F0\u20133FF overlaps serial (3F8\u20133FF); nearest free base 3E0";
+    const std::string brief = "Clash; free: 3E0";
+    auto* bar = new TStatusBar(Form());
+    auto* plain = new TStatusBar(Form());
+    for (TStatusBar* b : { bar, plain })
+        b->SetParent(Form());
+    bar->SetPanels({ { whole, 50, false, brief } });
+    for (const auto& [width, shown] : { std::pair { 120, brief }, { 600, whole } }) {
+        SCOPED_TRACE(width);
+        bar->SetBounds(0, 100, width, 19);
+        plain->SetBounds(0, 100, width, 19);
+        plain->SetPanels({ { shown, 50, false, "" } });
+        EXPECT_EQ(bar->PaintBuffer(bar->ClientRect()), plain->PaintBuffer(plain->ClientRect()));
+        EXPECT_EQ(bar->Handle()->toolTip().toStdString(), shown == whole ? "" : whole);
+        EXPECT_EQ(bar->Describe().Name, whole);
+        EXPECT_FALSE(bar->Elided()) << "the short wording fits";
+    }
 }
 
 // --- TRichEdit --------------------------------------------------------------
