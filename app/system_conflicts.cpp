@@ -46,8 +46,9 @@ void TMainForm::CheckPortConflicts()
     if (!bar)
         return;
     const TCardSettings settings = CardSettings();
-    const TDecodedPorts ports = DecodedPorts(settings);
-    std::string text = PortText(m_conflicts.CheckPorts(static_cast<uint32_t>(ports.First), static_cast<uint32_t>(ports.Last())));
+    const TCardVerdict verdict = m_conflicts.Judge(settings);
+    // An empty bar is a range checked and free.
+    std::string text = verdict.PortClash() || !verdict.PortsComplete ? PortStatus(verdict).Whole : std::string();
     // A flip that moved nothing but a knob would otherwise look ignored.
     if (m_a4FlipIgnored && settings.BitWidth == bw120Bits)
         text = "Switch A4 counts as 0 at 120 bits" + (text.empty() ? "" : "; " + text);
@@ -59,6 +60,7 @@ void TMainForm::CheckIrqConflicts()
     TStatusBar* bar = StatusBarOf(IRQPanel);
     if (!bar)
         return;
-    const int irq = CardSettings().Irq;
-    ShowStatus(bar, irq > 0 ? IrqText(m_conflicts.CheckIrq(irq)) : std::string());
+    const TCardSettings settings = CardSettings();
+    const TCardVerdict verdict = m_conflicts.Judge(settings);
+    ShowStatus(bar, verdict.IrqClash() || (settings.Irq > 0 && !verdict.LinesComplete) ? IrqStatus(verdict).Whole : std::string());
 }

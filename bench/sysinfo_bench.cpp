@@ -89,13 +89,15 @@ void RunCase(int repetitions, int out)
     for (int i = 0; i < repetitions; ++i) {
         const auto start = Clock::now();
         TConflictCheck check;
-        sink += PortText(check.CheckPorts(0x3F0, 0x3FF)).size();
-        sink += IrqText(check.CheckIrq(4)).size();
+        const TCardSettings settings { .Address = 0x3F0, .Irq = 4 };
+        const auto judge = [&] {
+            const TCardVerdict verdict = check.Judge(settings);
+            sink += PortStatus(verdict).Whole.size() + IrqStatus(verdict).Whole.size();
+        };
+        judge();
         const auto middle = Clock::now();
-        for (int k = 0; k < 10; ++k) {
-            sink += PortText(check.CheckPorts(0x3F0, 0x3FF)).size();
-            sink += IrqText(check.CheckIrq(4)).size();
-        }
+        for (int k = 0; k < 10; ++k)
+            judge();
         const auto end = Clock::now();
         cold.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
         warm.push_back(std::chrono::duration<double, std::micro>(end - middle).count() / 10);

@@ -170,6 +170,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         { "--version", &TCommandLine::Version },
         { "--switches", &TCommandLine::Switches },
         { "--check", &TCommandLine::Check },
+        { "--free", &TCommandLine::Free },
         { "--json", &TCommandLine::Json },
     };
 
@@ -212,12 +213,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (line.Help || line.Version)
         return line;
-    if (line.Json && !line.Check)
-        return fail("option '--json' goes with '--check'");
+    if (line.Json && !line.Check && !line.Free)
+        return fail("option '--json' goes with '--check' or '--free'");
     if (paperGiven && line.SheetFile.empty())
         return fail("option '--paper' goes with '--sheet FILE'");
-    if (!line.Switches && !line.Check && line.SheetFile.empty())
-        return fail("nothing to do: give --switches, --sheet FILE or --check (or --help)");
+    if (!line.Switches && !line.Check && !line.Free && line.SheetFile.empty())
+        return fail("nothing to do: give --switches, --sheet FILE, --check or --free (or --help)");
     return line;
 }
 
@@ -244,13 +245,15 @@ std::string UsageText(std::string_view program)
         "      --sheet FILE        write the settings sheet to FILE, a .pdf or .png file\n"
         "      --paper a4|letter   the sheet's paper (from the locale)\n"
         "      --check             check the I/O range and IRQ against this computer\n"
-        "      --json              with --check, print one JSON object instead\n"
+        "      --free              print the free base addresses for the bit width and\n"
+        "                          the free IRQ lines of the card\n"
+        "      --json              with --check or --free, print one JSON object instead\n"
         "  -h, --help              print this help and exit\n"
         "      --version           print the name and version and exit\n"
         "\n"
-        "Exit status: 0 done, no clash; 1 a clash found; 2 wrong options; 3 the check\n"
-        "cannot see (it needs root rights, or /proc files are missing); 4 the sheet\n"
-        "could not be written.\n"
+        "Exit status: 0 done, no clash; 1 a clash found; 2 wrong options; 3 no clash\n"
+        "seen, but the check could not see everything (root sees more, or a table\n"
+        "could not be read); 4 the sheet could not be written.\n"
         "\n"
         "Examples:\n"
         "  " + name + " --address 2F8 --bits 120 --switches\n"
@@ -283,14 +286,14 @@ std::string SwitchesReport(const TCardSettings& settings)
 
 namespace {
 
-const char* SightName(TTableSight sight)
+const char* StateName(TSourceState state)
 {
-    switch (sight) {
-    case TTableSight::Seen:
+    switch (state) {
+    case TSourceState::Seen:
         break;
-    case TTableSight::NeedsRoot:
+    case TSourceState::NeedsRoot:
         return "needs-root";
-    case TTableSight::Unreadable:
+    case TSourceState::Unreadable:
         return "unreadable";
     }
     return "seen";
@@ -298,49 +301,103 @@ const char* SightName(TTableSight sight)
 
 std::string JsonHex(uint32_t value) { return JsonString(HexText(static_cast<int32_t>(value))); }
 
+template <typename T, typename Word>
+std::string JsonArray(const std::vector<T>& items, Word word)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i > 0 ? "," : "") + word(items[i]);
+    return text + "]";
+}
+
+const TSourceSight* FindSource(const TCardVerdict& verdict, const char* path)
+{
+    const auto found = std::find_if(verdict.Sources.begin(), verdict.Sources.end(),
+        [path](const TSourceSight& source) { return source.Path == path; });
+    return found == verdict.Sources.end() ? nullptr : &*found;
+}
+
+std::string JsonState(const TCardVerdict& verdict, const char* path)
+{
+    const TSourceSight* source = FindSource(verdict, path);
+    return JsonString(StateName(source ? source->State : TSourceState::Unreadable));
+}
+
+std::string FreeJson(const TCardVerdict& verdict)
+{
+    return "{\"addresses\":"
+        + JsonArray(verdict.FreeBases, [](int32_t base) { return JsonString(HexText(base)); })
+        + ",\"irqs\":" + JsonArray(verdict.FreeIrqs, [](int line) { return std::to_string(line); })
+        + ",\"complete\":" + (verdict.PortsComplete && verdict.LinesComplete ? "true" : "false") + "}";
+}
+
 } // namespace
 
-TCheckReport CheckReport(const TCardSettings& settings, const TPortCheck& ports, const std::optional<TIrqCheck>& irq,
-    bool json)
+TCheckReport CheckReport(const TCardSettings& settings, const TCardVerdict& verdict, bool check, bool free, bool json)
 {
     TCheckReport report;
-    const bool clash = !ports.Clashes.empty() || (irq && (!irq->Users.empty() || !irq->ViaIrq9.empty()));
-    const bool blind = ports.Sight != TTableSight::Seen || ports.Cut
-        || (irq && (irq->Sight != TTableSight::Seen || irq->Cut));
-    report.ExitStatus = clash ? kExitClash : blind ? kExitCannotSee : kExitSuccess;
+    const bool clash = check && verdict.Clash();
+    const bool complete = check ? verdict.Complete() : true;
+    const bool freeComplete = verdict.PortsComplete && verdict.LinesComplete;
+    report.ExitStatus = clash ? kExitClash : complete && (!free || freeComplete) ? kExitSuccess : kExitCannotSee;
 
-    // The status bars' texts: a clash, or why the table could not be seen.
-    const auto say = [&report, json](const std::string& text, bool seen) {
-        if (text.empty())
-            return;
-        if (!seen)
-            report.Messages += text + "\n";
-        else if (!json)
-            report.Output += text + "\n";
-    };
-    say(PortText(ports), ports.Sight == TTableSight::Seen);
-    if (irq)
-        say(IrqText(*irq), irq->Sight == TTableSight::Seen);
-    if (!json)
+    if (!json) {
+        // A finding is printed when it clashes or was not wholly seen, and
+        // why not on standard error; a part that could not be checked at all
+        // is a message of its own.
+        const auto say = [&report](bool seen, const TStatusText& status, const std::string& finding,
+                             const TStatusText& why) {
+            if (!seen) {
+                report.Messages += status.Whole + "\n";
+                return;
+            }
+            report.Output += finding + "\n";
+            if (!why.Whole.empty() && report.Messages.find(why.Whole) == std::string::npos)
+                report.Messages += why.Whole + "\n";
+        };
+        if (check && (verdict.PortClash() || !verdict.PortsComplete))
+            say(verdict.PortsSeen, PortStatus(verdict), PortFinding(verdict), PortSight(verdict));
+        if (check && verdict.Irq > 0 && (verdict.IrqClash() || !verdict.LinesComplete))
+            say(verdict.LinesSeen, IrqStatus(verdict), IrqFinding(verdict), LineSight(verdict));
+        if (free) {
+            say(verdict.PortsSeen, { {}, "No base address can be offered as free: " + PortSight(verdict).Whole }, std::string("Free base addresses at ") + (verdict.Bits120 ? "120" : "96") + " bits: "
+                    + (verdict.FreeBases.empty() ? "none" : BaseRunsText(verdict.FreeBases, verdict.Bits120)),
+                PortSight(verdict));
+            say(verdict.LinesSeen, { {}, "No IRQ line can be offered as free: " + LineSight(verdict).Whole }, "Free IRQ lines: " + (verdict.FreeIrqs.empty() ? "none" : IrqListText(verdict.FreeIrqs)),
+                LineSight(verdict));
+        }
         return report;
-
-    std::string clashes;
-    const auto add = [&clashes](const std::string& object) { clashes += (clashes.empty() ? "" : ",") + object; };
-    for (const TPortRange& device : ports.Clashes)
-        add("{\"kind\":\"ports\",\"device\":" + JsonString(device.Name) + ",\"first\":" + JsonHex(device.First)
-            + ",\"last\":" + JsonHex(device.Last) + "}");
-    if (irq) {
-        for (const std::string& user : irq->Users)
-            add("{\"kind\":\"irq\",\"device\":" + JsonString(user) + ",\"line\":" + std::to_string(irq->Irq) + "}");
-        for (const std::string& user : irq->ViaIrq9)
-            add("{\"kind\":\"irq\",\"device\":" + JsonString(user) + ",\"line\":9}");
     }
-    const TDecodedPorts range = DecodedPorts(settings);
-    report.Output = "{\"address\":" + JsonString(HexText(settings.Address)) + ",\"range\":{\"first\":"
-        + JsonHex(uint32_t(range.First)) + ",\"last\":" + JsonHex(uint32_t(range.Last()))
-        + ",\"bytes\":" + std::to_string(range.Count) + "},\"irq\":" + (irq ? std::to_string(irq->Irq) : "null")
-        + ",\"clashes\":[" + clashes + "],\"rights\":{\"ioports\":" + JsonString(SightName(ports.Sight))
-        + ",\"interrupts\":" + (irq ? JsonString(SightName(irq->Sight)) : "null")
-        + "},\"complete\":" + (blind ? "false" : "true") + "}\n";
+
+    const TDecodedPorts range = verdict.Range;
+    std::string object = "{\"address\":" + JsonString(HexText(settings.Address)) + ",\"bits\":"
+        + (verdict.Bits120 ? "120" : "96") + ",\"range\":{\"first\":" + JsonHex(uint32_t(range.First))
+        + ",\"last\":" + JsonHex(uint32_t(range.Last())) + ",\"bytes\":" + std::to_string(range.Count) + "}";
+    if (check) {
+        std::string clashes;
+        const auto add = [&clashes](const std::string& item) { clashes += (clashes.empty() ? "" : ",") + item; };
+        for (const TPortClaim& claim : verdict.PortClashes) {
+            add("{\"kind\":\"ports\",\"device\":" + JsonString(claim.Name) + ",\"first\":" + JsonHex(claim.First)
+                + ",\"last\":" + JsonHex(claim.Last) + ",\"inside\":" + JsonArray(claim.Inside, [](const TPortRange& inner) {
+                      return "{\"device\":" + JsonString(inner.Name) + ",\"first\":" + JsonHex(inner.First)
+                          + ",\"last\":" + JsonHex(inner.Last) + "}";
+                  })
+                + "}");
+        }
+        for (const std::string& user : verdict.IrqUsers)
+            add("{\"kind\":\"irq\",\"device\":" + JsonString(user) + ",\"line\":" + std::to_string(verdict.Irq) + "}");
+        for (const std::string& user : verdict.ViaIrq9)
+            add("{\"kind\":\"irq\",\"device\":" + JsonString(user) + ",\"line\":9}");
+        object += ",\"irq\":" + (verdict.Irq > 0 ? std::to_string(verdict.Irq) : "null") + ",\"clashes\":[" + clashes
+            + "],\"rights\":{\"ioports\":" + JsonState(verdict, kIoPortsPath)
+            + ",\"interrupts\":" + (verdict.Irq > 0 ? JsonState(verdict, kInterruptsPath) : "null") + "}";
+    }
+    if (free || clash)
+        object += ",\"free\":" + FreeJson(verdict);
+    object += ",\"sources\":" + JsonArray(verdict.Sources, [](const TSourceSight& source) {
+        return "{\"path\":" + JsonString(source.Path) + ",\"state\":" + JsonString(StateName(source.State))
+            + ",\"cut\":" + (source.Cut ? "true" : "false") + "}";
+    });
+    report.Output = object + ",\"complete\":" + (complete && (!free || freeComplete) ? "true" : "false") + "}\n";
     return report;
 }

@@ -24,6 +24,7 @@ struct TCommandLine {
     bool Version { false };
     bool Switches { false };
     bool Check { false };
+    bool Free { false };
     bool Json { false };
     // Where to write the settings sheet; empty for none.
     std::string SheetFile;
@@ -58,17 +59,18 @@ std::string VersionText();
 // and a drawing of the switch bank in characters.
 std::string SwitchesReport(const TCardSettings& settings);
 
-// What --check prints, and its exit status.
+// What --check and --free print, and their exit status.
 struct TCheckReport {
-    // One line per clash, or the JSON object.
+    // One line per clash and per finding not wholly seen, the free settings,
+    // or the JSON object.
     std::string Output;
     // Why the check could not see, one line per table.
     std::string Messages;
     int ExitStatus { kExitSuccess };
 };
-// The IRQ check is absent when the settings name no interrupt line.
-TCheckReport CheckReport(const TCardSettings& settings, const TPortCheck& ports, const std::optional<TIrqCheck>& irq,
-    bool json);
+// The verdict for the settings; with check the clashes (and on a clash the
+// nearest free settings), with free every free base and line.
+TCheckReport CheckReport(const TCardSettings& settings, const TCardVerdict& verdict, bool check, bool free, bool json);
 
 // Writes the settings sheet the command line asks for and returns the exit
 // status; told the program's name for its messages.

@@ -60,14 +60,9 @@ int RunCommandLine(int argc, char** argv, const TSheetWriter& writeSheet)
         status = writeSheet(line, program);
     if (line.Switches)
         Print(stdout, SwitchesReport(line.Settings));
-    if (line.Check) {
-        TConflictCheck conflicts;
-        const TDecodedPorts range = DecodedPorts(line.Settings);
-        const TPortCheck ports = conflicts.CheckPorts(uint32_t(range.First), uint32_t(range.Last()));
-        std::optional<TIrqCheck> irq;
-        if (line.Settings.Irq > 0)
-            irq = conflicts.CheckIrq(line.Settings.Irq);
-        const TCheckReport report = CheckReport(line.Settings, ports, irq, line.Json);
+    if (line.Check || line.Free) {
+        const TCardVerdict verdict = JudgeCard(ReadSystemClaims(), line.Settings);
+        const TCheckReport report = CheckReport(line.Settings, verdict, line.Check, line.Free, line.Json);
         Print(stdout, report.Output);
         std::string messages = report.Messages;
         for (std::size_t start = 0; start < messages.size();) {

@@ -87,34 +87,6 @@ std::size_t Utf8Length(std::string_view s)
     return length;
 }
 
-// Names go to status bars, terminals and JSON: valid UTF-8 without control
-// characters, and no longer than a real driver's name could be.
-std::string ReadableName(std::string_view raw)
-{
-    constexpr std::size_t kLongest = 200;
-    std::string name;
-    while (!raw.empty()) {
-        if (name.size() >= kLongest) {
-            name += "\u2026";
-            break;
-        }
-        const unsigned char c = static_cast<unsigned char>(raw.front());
-        std::size_t taken = 1;
-        if (c >= 0x20 && c < 0x7F)
-            name += static_cast<char>(c);
-        else if (c < 0x80)
-            name += '?';
-        else if ((taken = Utf8Length(raw)) > 0)
-            name.append(raw.substr(0, taken));
-        else {
-            name += "\uFFFD";
-            taken = 1;
-        }
-        raw.remove_prefix(taken);
-    }
-    return name;
-}
-
 // The users of one legacy line, each name kept once in the order first seen.
 // Whether a name is new is found through an open-addressed index of their
 // hashes: no search through the names, and no allocation per name, as a line
@@ -172,13 +144,65 @@ private:
 
 } // namespace
 
-TPortTable ParseIoPorts(std::string_view text)
+std::string ReadableName(std::string_view raw)
 {
-    struct Entry {
-        std::size_t Indent;
-        TPortRange Range;
-    };
-    std::vector<Entry> entries;
+    constexpr std::size_t kLongest = 200;
+    std::string name;
+    while (!raw.empty()) {
+        if (name.size() >= kLongest) {
+            name += "\u2026";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(raw.front());
+        std::size_t taken = 1;
+        if (c >= 0x20 && c < 0x7F)
+            name += static_cast<char>(c);
+        else if (c < 0x80)
+            name += '?';
+        else if ((taken = Utf8Length(raw)) > 0)
+            name.append(raw.substr(0, taken));
+        else {
+            name += "\uFFFD";
+            taken = 1;
+        }
+        raw.remove_prefix(taken);
+    }
+    return name;
+}
+
+namespace {
+
+bool IsBusWindow(std::string_view name) { return name.starts_with("PCI Bus ") || name.starts_with("PCI CardBus "); }
+
+// "0000:00:1f.2", a PCI function's address.
+bool IsPciAddress(std::string_view name)
+{
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (name.size() != 12 || name[4] != ':' || name[7] != ':' || name[10] != '.')
+        return false;
+    for (std::size_t i : { 0, 1, 2, 3, 5, 6, 8, 9 })
+        if (!hex(name[i]))
+            return false;
+    return name[11] >= '0' && name[11] <= '7';
+}
+
+int RankOf(std::string_view name)
+{
+    if (name.starts_with("pnp "))
+        return kRankReservation;
+    return IsPciAddress(name) ? kRankBusDevice : kRankDriver;
+}
+
+constexpr uint32_t kLastCardPort = 0x3FF;
+
+} // namespace
+
+TIoPortsTable ParseIoPorts(std::string_view text)
+{
+    TIoPortsTable table;
+    bool allZero = true;
+    bool any = false;
+    TClaimedDevice vga { "VGA ports of the graphics card", { "vga+" }, {}, {}, kRankPort };
     // "  03f8-03ff : serial": two spaces of indent for each level of nesting.
     ForEachLine(text, [&](std::string_view line) {
         const std::size_t indent = line.find_first_not_of(' ');
@@ -193,42 +217,51 @@ TPortTable ParseIoPorts(std::string_view text)
         const auto last = ParseNumber<uint32_t>(Trim(line.substr(dash + 1, colon - dash - 1)), 16);
         if (!first || !last || *last < *first)
             return;
-        entries.push_back({ indent, { *first, *last, ReadableName(Trim(line.substr(colon + 3))) } });
+        any = true;
+        allZero = allZero && *first == 0 && *last == 0;
+        if (indent == 0 && *first > kLastCardPort)
+            table.PastCard = true;
+        const std::string_view raw = Trim(line.substr(colon + 3));
+        if (IsBusWindow(raw)) {
+            // A bus routes these ports to the graphics card, which decodes them.
+            for (const TPortSpan& ports : kVgaPorts)
+                if (ports.First <= *last && *first <= ports.Last && *first >= kVgaPorts[0].First && *last <= kVgaPorts[1].Last)
+                    vga.Ports.push_back({ std::max(*first, ports.First), std::min(*last, ports.Last) });
+            return;
+        }
+        std::string name = ReadableName(raw);
+        const int rank = RankOf(name);
+        table.Devices.push_back({ std::move(name), {}, { { *first, *last } }, {}, rank });
     });
-
-    TPortTable table;
-    table.Hidden = !entries.empty()
-        && std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.Range.First == 0 && e.Range.Last == 0; });
-    if (table.Hidden)
+    table.Hidden = any && allZero;
+    if (table.Hidden) {
+        table.Devices.clear();
         return table;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const bool hasChildren = i + 1 < entries.size() && entries[i + 1].Indent > entries[i].Indent;
-        if (!hasChildren)
-            table.Devices.push_back(std::move(entries[i].Range));
     }
+    if (!vga.Ports.empty())
+        table.Devices.push_back(std::move(vga));
     return table;
-}
-
-std::vector<TPortRange> OverlappingDevices(const TPortTable& table, uint32_t first, uint32_t last)
-{
-    std::vector<TPortRange> overlapping;
-    for (const TPortRange& device : table.Devices)
-        if (device.First <= last && first <= device.Last)
-            overlapping.push_back(device);
-    return overlapping;
 }
 
 TInterruptTable ParseInterrupts(std::string_view text)
 {
+    struct TRow {
+        int Irq;
+        std::optional<int> Pin;
+        std::string_view Users;
+    };
+    std::vector<TRow> rows;
+    bool numberedAsIsa = false;
     TInterruptTable table;
-    std::vector<TUserList> lines;
-    for (std::vector<std::string>& users : table.Users)
-        lines.emplace_back(users);
     ForEachLine(text, [&](std::string_view line) {
         std::string_view rest = line;
         const std::string_view number = NextWord(rest);
-        if (number.size() < 2 || number.back() != ':' || !AllDigits(number.substr(0, number.size() - 1)))
-            return; // NMI, LOC and the other per-CPU counters
+        if (number.size() < 2 || number.back() != ':' || !AllDigits(number.substr(0, number.size() - 1))) {
+            // NMI, LOC and the other per-CPU counters follow the numbered rows.
+            if (number.size() >= 2 && number.back() == ':')
+                table.PastLegacy = true;
+            return;
+        }
         const auto irq = ParseNumber<int>(number.substr(0, number.size() - 1), 10);
         if (!irq)
             return;
@@ -248,30 +281,49 @@ TInterruptTable ParseInterrupts(std::string_view text)
             if (chip.ends_with("IO-APIC"))
                 pin = ParseNumber<int>(pinAndTrigger.substr(0, dash), 10);
         }
+        numberedAsIsa = numberedAsIsa || *irq < kLegacyLines;
+        rows.push_back({ *irq, pin, Trim(rest) });
+    });
+    if (numberedAsIsa && std::any_of(rows.begin(), rows.end(), [](const TRow& row) { return row.Irq >= kLegacyLines; }))
+        table.PastLegacy = true;
 
+    std::vector<TUserList> lines;
+    for (std::vector<std::string>& users : table.Users)
+        lines.emplace_back(users);
+    for (const TRow& row : rows) {
         std::optional<int> legacyLine;
-        if (*irq < TInterruptTable::kLegacyLines) {
-            // The kernel keeps the ISA numbers for the legacy lines, whatever
-            // pin of whatever controller carries them.
-            legacyLine = irq;
-        } else if (pin && *pin >= 0 && *pin < TInterruptTable::kLegacyLines) {
-            // Virtual machines may number their legacy devices past the
-            // IO-APIC's pins; the pin still names the ISA line, except the
-            // timer's pin 2, which carries line 0.
-            legacyLine = *pin == 2 ? 0 : *pin;
+        if (numberedAsIsa) {
+            if (row.Irq < kLegacyLines)
+                legacyLine = row.Irq;
+        } else if (row.Pin && *row.Pin >= 0 && *row.Pin < kLegacyLines) {
+            legacyLine = *row.Pin == 2 ? 0 : *row.Pin;
         }
         if (!legacyLine)
-            return;
-
+            continue;
         TUserList& users = lines[static_cast<std::size_t>(*legacyLine)];
-        rest = Trim(rest);
+        std::string_view rest = row.Users;
         while (!rest.empty()) {
             const auto comma = std::min(rest.find(','), rest.size());
             const std::string_view raw = Trim(rest.substr(0, comma));
             rest.remove_prefix(std::min(comma + 1, rest.size()));
-            if (!raw.empty())
+            if (!raw.empty() && !(*legacyLine == 2 && raw == "cascade"))
                 users.Add(ReadableName(raw));
         }
-    });
+    }
     return table;
+}
+
+TSourceClaims IoPortsClaims(std::string_view text, bool cut)
+{
+    TIoPortsTable table = ParseIoPorts(text);
+    TSourceClaims source { { kIoPortsPath, table.Hidden ? TSourceState::NeedsRoot : TSourceState::Seen,
+                               cut && !table.PastCard && !table.Hidden },
+        std::move(table.Devices), {} };
+    return source;
+}
+
+TSourceClaims InterruptsClaims(std::string_view text, bool cut)
+{
+    TInterruptTable table = ParseInterrupts(text);
+    return { { kInterruptsPath, TSourceState::Seen, cut && !table.PastLegacy }, {}, std::move(table.Users) };
 }

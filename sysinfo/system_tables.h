@@ -4,42 +4,51 @@
 // text of /proc/ioports and /proc/interrupts. Pure functions: they take the
 // files' text and touch nothing else.
 
+#include "sysinfo/system_claims.h"
+
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct TPortRange {
-    uint32_t First { 0 };
-    uint32_t Last { 0 };
-    std::string Name;
-    bool operator==(const TPortRange&) const = default;
-};
+// Names go to status bars, terminals and JSON: valid UTF-8 without control
+// characters, and no longer than a real driver's name could be.
+std::string ReadableName(std::string_view raw);
 
-struct TPortTable {
-    // Only the innermost ranges, the devices; the bus windows that hold them
-    // are left out.
-    std::vector<TPortRange> Devices;
+struct TIoPortsTable {
+    // Every range of the table but the bus windows, each a device: a
+    // reservation and the drivers inside it alike. A root bus window inside
+    // the VGA ports is the graphics card's and stands for it.
+    std::vector<TClaimedDevice> Devices;
     // The kernel shows every range as 0000-0000 to a user without
     // administrator rights.
     bool Hidden { false };
+    // The text went on past the last port the card can decode: the kernel
+    // lists its outermost ranges in address order, so what follows cannot
+    // matter.
+    bool PastCard { false };
 };
 
-TPortTable ParseIoPorts(std::string_view text);
-
-// The devices that share at least one port with first..last, in file order.
-std::vector<TPortRange> OverlappingDevices(const TPortTable& table, uint32_t first, uint32_t last);
+TIoPortsTable ParseIoPorts(std::string_view text);
 
 // The users of the legacy (ISA) interrupt lines 0 to 15, each name once per
 // line; names are valid UTF-8 without control characters.
 struct TInterruptTable {
-    static constexpr int kLegacyLines = 16;
     std::array<std::vector<std::string>, kLegacyLines> Users;
+    // The text went on past the rows that can be legacy lines.
+    bool PastLegacy { false };
 };
 
-// A line numbered 0 to 15 is that ISA line, whatever controller carries it.
-// A higher number counts only on an IO-APIC pin below 16, as that pin's ISA
-// line, the timer's pin 2 as line 0. Other interrupts (message-signalled,
-// per-CPU counters, lines that are no number) do not reach the card's lines.
+// Read as a whole: where any row is numbered below 16, the numbers are the
+// kernel's ISA numbers, and higher ones (later IO-APICs' pins included) are
+// no ISA line. Only a table with no row below 16, as some virtual machines
+// write, files its IO-APIC pins below 16 as those ISA lines, the timer's pin
+// 2 as line 0. Message-signalled interrupts and per-CPU counters reach no
+// line; line 2's cascade is the controllers' own link, no user.
 TInterruptTable ParseInterrupts(std::string_view text);
+
+// The tables as sources of claims, from their text as read; cut tells that
+// the file went on past the text, which counts only where what was cut
+// away could matter.
+TSourceClaims IoPortsClaims(std::string_view text, bool cut);
+TSourceClaims InterruptsClaims(std::string_view text, bool cut);

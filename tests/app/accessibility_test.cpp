@@ -181,7 +181,8 @@ TEST_F(Accessible, ListsAreNamedByTheirLabelAndTheirItemsChoose)
     EXPECT_TRUE(irq4->state().selected);
     EXPECT_FALSE(none->state().selected);
     EXPECT_TRUE(Named(popup, "IRQ 4 jumper")->state().checked);
-    EXPECT_EQ(popup->PopupStatus()->Panels().front().Text, "IRQ4 is in use by ttyS0");
+    EXPECT_EQ(popup->PopupStatus()->Panels().front().Text,
+        "IRQ4 is in use by ttyS0; free lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15");
 
     // A tool's selection chooses the same way, and a disabled list refuses
     // it as it refuses the user.
@@ -193,7 +194,8 @@ TEST_F(Accessible, ListsAreNamedByTheirLabelAndTheirItemsChoose)
     EXPECT_EQ(choice->Chosen(), 1);
     EXPECT_TRUE(Named(popup, "IRQ 2 jumper")->state().checked);
     EXPECT_FALSE(Named(popup, "IRQ 4 jumper")->state().checked);
-    EXPECT_EQ(popup->PopupStatus()->Panels().front().Text, "IRQ2 (IRQ9 on AT computers) is in use by acpi");
+    EXPECT_EQ(popup->PopupStatus()->Panels().front().Text,
+        "IRQ2 (IRQ9 on AT computers) is in use by acpi; free lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15");
     TWinControl::FromHandle(static_cast<QWidget*>(list->object()))->SetEnabled(false);
     EXPECT_FALSE(choice->Choose(3));
     EXPECT_EQ(choice->Chosen(), 1);
@@ -213,7 +215,7 @@ TEST_F(Accessible, StatusBarsAreReadByTheirMessage)
     ASSERT_NE(bar->textInterface(), nullptr);
 
     Press(Named(popup, "IRQ 4 jumper"));
-    const QString message = "IRQ4 is in use by ttyS0";
+    const QString message = "IRQ4 is in use by ttyS0; free lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15";
     EXPECT_EQ(bar->text(QAccessible::Name), message);
     EXPECT_EQ(bar->textInterface()->text(0, bar->textInterface()->characterCount()), message);
 }

@@ -86,10 +86,11 @@ TEST_F(SystemConflicts, BaseAddressWindowShowsOverlapsOfTheCardsRange)
 {
     TPopupForm* popup = Open(form->Base, 0);
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(StatusOf(popup), "200\u201320F overlaps gameport (201)") << "checked as the window opens";
+    EXPECT_EQ(StatusOf(popup), "200\u201320F overlaps gameport (201); the nearest free base address is 1F0")
+        << "checked as the window opens";
 
     EnterAddress("3F0");
-    EXPECT_EQ(StatusOf(popup), "3F0\u20133FF overlaps serial (3F8\u20133FF)");
+    EXPECT_EQ(StatusOf(popup), "3F0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3E0");
     EnterAddress("300");
     EXPECT_EQ(StatusOf(popup), "") << "the PCI bus window around it is no conflict";
 
@@ -97,10 +98,10 @@ TEST_F(SystemConflicts, BaseAddressWindowShowsOverlapsOfTheCardsRange)
     EnterAddress("2E0");
     EXPECT_EQ(StatusOf(popup), "");
     StepTo(form->BitsBox, 1);
-    EXPECT_EQ(StatusOf(popup), "2E0\u20132FF overlaps serial (2F8\u20132FF)");
+    EXPECT_EQ(StatusOf(popup), "2E0\u20132FF overlaps serial (2F8\u20132FF); the nearest free base address is 2C0");
     // There the card reads switch A4 as zero: set to 3F0, it answers at 3E0 to 3FF.
     EnterAddress("3F0");
-    EXPECT_EQ(StatusOf(popup), "3E0\u20133FF overlaps serial (3F8\u20133FF)");
+    EXPECT_EQ(StatusOf(popup), "3E0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3C0");
     EnterAddress("2E0");
     form->BitsJumperA->Click();
     EXPECT_EQ(form->BitsBox->ItemIndex(), 0);
@@ -134,10 +135,11 @@ TEST_F(SystemConflicts, ClickedSwitchesSetTheBoxTheCheckAndTheSheet)
         { "A8 off", "200", false, 1, "300", 0x300, "", "300, I/O range 300\u201330F (16 bytes)" },
         { "A4 at 96 bits", "200", false, 5, "210", 0x210, "", "210, I/O range 210\u201321F (16 bytes)" },
         // A card in hand may be set below the addresses the box accepts.
-        { "A9 off", "200", false, 0, "0", 0, "0\u2013F overlaps dma1 (0\u20131F)", "0, I/O range 0\u2013F (16 bytes)" },
+        { "A9 off", "200", false, 0, "0", 0, "0\u2013F overlaps dma1 (0\u20131F); the nearest free base address is 100", "0, I/O range 0\u2013F (16 bytes)" },
         { "A5 at 120 bits", "2F8", true, 4, "2C0", 0x2D0, "", "2D0, decoded as 2C0: I/O range 2C0\u20132DF (32 bytes)" },
         { "A4 at 120 bits moves only its knob", "200", true, 5, "200", 0x210,
-            "Switch A4 counts as 0 at 120 bits; 200\u201321F overlaps gameport (201)",
+            "Switch A4 counts as 0 at 120 bits; 200\u201321F overlaps gameport (201); the nearest free base "
+            "address is 1E0",
             "210, decoded as 200: I/O range 200\u201321F (32 bytes)" },
     };
     for (const ClickCase& c : cases) {
@@ -156,23 +158,27 @@ TEST_F(SystemConflicts, ClickedSwitchesSetTheBoxTheCheckAndTheSheet)
     // 3F0 is set again.
     EnterAddress("3F0");
     EXPECT_EQ(bank->BaseAddressStr(), "3F0");
-    EXPECT_EQ(StatusOf(popup), "3E0\u20133FF overlaps serial (3F8\u20133FF)");
+    EXPECT_EQ(StatusOf(popup), "3E0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3C0");
 }
+
+// The lines of the card's list that the fixture leaves free.
+#define kFree "; free lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15"
 
 TEST_F(SystemConflicts, IrqWindowShowsTheUsersOfTheChosenLine)
 {
     TPopupForm* popup = Open(form->IRQA, 1);
     ASSERT_NE(popup, nullptr);
     StepTo(form->IRQBox, 1);
-    EXPECT_EQ(StatusOf(popup), "IRQ2 (IRQ9 on AT computers) is in use by acpi") << "not the timer of pin 2";
+    EXPECT_EQ(StatusOf(popup), "IRQ2 (IRQ9 on AT computers) is in use by acpi" kFree)
+        << "not the timer of pin 2";
     StepTo(form->IRQBox, 3);
     EXPECT_EQ(form->IRQBox->Text(), "IRQ4");
-    EXPECT_EQ(StatusOf(popup), "IRQ4 is in use by ttyS0");
+    EXPECT_EQ(StatusOf(popup), "IRQ4 is in use by ttyS0" kFree);
     StepTo(form->IRQBox, 4);
     EXPECT_EQ(StatusOf(popup), "");
     form->IRQJumpers[9]->Click();
     EXPECT_EQ(form->IRQBox->Text(), "IRQ12");
-    EXPECT_EQ(StatusOf(popup), "IRQ12 is in use by i8042");
+    EXPECT_EQ(StatusOf(popup), "IRQ12 is in use by i8042" kFree);
     StepTo(form->IRQBox, 0);
     EXPECT_EQ(StatusOf(popup), "");
 }
@@ -187,23 +193,23 @@ TEST_F(SystemConflicts, TypedTextNeitherFailsNorCounts)
     TPopupForm* irq = Open(form->IRQA, 1);
     ASSERT_NE(irq, nullptr);
     StepTo(form->IRQBox, 3);
-    ASSERT_EQ(StatusOf(irq), "IRQ4 is in use by ttyS0");
+    ASSERT_EQ(StatusOf(irq), "IRQ4 is in use by ttyS0" kFree);
     for (const char* text : { "", "IRQ", "IRQ4", "IRQ99999999999", "4" }) {
         SCOPED_TRACE(text);
         Type(form->IRQBox, text);
         EXPECT_EQ(StatusOf(irq), "") << "every jumper is open";
     }
     form->IRQJumpers[3]->Click();
-    EXPECT_EQ(StatusOf(irq), "IRQ4 is in use by ttyS0");
+    EXPECT_EQ(StatusOf(irq), "IRQ4 is in use by ttyS0" kFree);
 
     TPopupForm* base = Open(form->Base, 0);
     ASSERT_NE(base, nullptr);
     EnterAddress("3F0");
-    ASSERT_EQ(StatusOf(base), "3F0\u20133FF overlaps serial (3F8\u20133FF)");
+    ASSERT_EQ(StatusOf(base), "3F0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3E0");
     // Typing leaves the jumpers on 120 bits, where the card answers at 3E0.
     Type(form->BitsBox, "x");
     EXPECT_EQ(form->BitsJumperA->JumperState(), jsRight);
-    EXPECT_EQ(StatusOf(base), "3E0\u20133FF overlaps serial (3F8\u20133FF)");
+    EXPECT_EQ(StatusOf(base), "3E0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3C0");
 
     Application->OnException = nullptr;
     EXPECT_EQ(errors, std::vector<std::string> {});

@@ -204,32 +204,47 @@ TEST(CommandLine, OutputThatCannotBeWrittenFails)
     }
 }
 
-// Clashes one per line on standard output and status 1; a check that cannot
-// see says why on standard error and ends with status 3, unless it did find
-// a clash; a free range and line print nothing.
+// Clashes one per line on standard output, with the nearest free settings,
+// and status 1; a check that cannot see says what it saw on standard output,
+// why it could not see on standard error, and ends with status 3, unless it
+// did find a clash; a free range and line print nothing.
 TEST(CommandLine, ChecksThisComputer)
 {
     const QString hidden = SETTINGS_TEST_HIDDEN_PROC;
+    const std::string freeLines = "; free lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15\n";
+    const std::string rootOnly = "dpx508-settings: /proc/ioports shows its addresses to root only, so ISA cards set "
+                                 "by hand and the kernel's own ports are unseen\n";
     struct Case {
         QStringList Arguments;
         QString Proc;
         int Status;
-        const char* Out;
-        const char* Err;
+        std::string Out;
+        std::string Err;
     };
     const std::vector<Case> cases {
         { { "--address", "3F0", "--irq", "4", "--check" }, SETTINGS_TEST_PROC, kExitClash,
-            "3F0\u2013""3FF overlaps serial (3F8\u2013""3FF)\nIRQ4 is in use by ttyS0\n", "" },
+            "3F0\u2013""3FF overlaps serial (3F8\u2013""3FF); the nearest free base address is 3E0\n"
+            "IRQ4 is in use by ttyS0" + freeLines, "" },
         { { "--address", "2F8", "--irq", "2", "--check" }, SETTINGS_TEST_PROC, kExitClash,
-            "2F0\u2013""2FF overlaps serial (2F8\u2013""2FF)\nIRQ2 (IRQ9 on AT computers) is in use by acpi\n", "" },
+            "2F0\u2013""2FF overlaps serial (2F8\u2013""2FF); the nearest free base address is 2E0\n"
+            "IRQ2 (IRQ9 on AT computers) is in use by acpi" + freeLines, "" },
         { { "--address", "300", "--irq", "5", "--check" }, SETTINGS_TEST_PROC, kExitSuccess, "", "" },
         { { "--address", "300", "--check" }, hidden, kExitCannotSee, "",
-            "dpx508-settings: The conflict check needs root rights to read /proc/ioports\n" },
-        { { "--address", "300", "--irq", "4", "--check" }, hidden, kExitClash, "IRQ4 is in use by ttyS0\n",
-            "dpx508-settings: The conflict check needs root rights to read /proc/ioports\n" },
+            "dpx508-settings: The I/O range 300\u2013""30F could not be checked: " + rootOnly.substr(17) },
+        { { "--address", "300", "--irq", "4", "--check" }, hidden, kExitClash, "IRQ4 is in use by ttyS0" + freeLines,
+            "dpx508-settings: The I/O range 300\u2013""30F could not be checked: " + rootOnly.substr(17) },
         { { "--irq", "5", "--check" }, "/nonexistent", kExitCannotSee, "",
-            "dpx508-settings: The conflict check cannot read /proc/ioports\n"
-            "dpx508-settings: The conflict check cannot read /proc/interrupts\n" },
+            "dpx508-settings: The I/O range 200\u2013""20F could not be checked: /proc/ioports could not be read\n"
+            "dpx508-settings: IRQ5 could not be checked: /proc/interrupts could not be read\n" },
+        // Every base the switches can set whose range is free, as runs.
+        { { "--free" }, SETTINGS_TEST_PROC, kExitSuccess,
+            "Free base addresses at 96 bits: 100\u20131F0, 210\u20132E0, 300\u2013""360, 380\u20133E0\n"
+            "Free IRQ lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15\n", "" },
+        { { "--free", "--bits", "120" }, SETTINGS_TEST_PROC, kExitSuccess,
+            "Free base addresses at 120 bits: 100\u20131E0, 220\u20132C0, 300\u2013""340, 380\u20133C0\n"
+            "Free IRQ lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15\n", "" },
+        { { "--free" }, hidden, kExitCannotSee, "Free IRQ lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15\n",
+            "dpx508-settings: No base address can be offered as free: " + rootOnly.substr(17) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.join(' ').toStdString() + " in " + c.Proc.toStdString());
@@ -245,21 +260,34 @@ TEST(CommandLine, ChecksForScriptsInJson)
     const TRun run = RunProgram({ "--address", "2F8", "--bits", "120", "--irq", "2", "--check", "--json" });
     EXPECT_EQ(run.Status, kExitClash);
     EXPECT_EQ(run.Out,
-        "{\"address\":\"2F8\",\"range\":{\"first\":\"2E0\",\"last\":\"2FF\",\"bytes\":32},\"irq\":2,\"clashes\":["
-        "{\"kind\":\"ports\",\"device\":\"serial\",\"first\":\"2F8\",\"last\":\"2FF\"},"
+        "{\"address\":\"2F8\",\"bits\":120,\"range\":{\"first\":\"2E0\",\"last\":\"2FF\",\"bytes\":32},\"irq\":2,"
+        "\"clashes\":[{\"kind\":\"ports\",\"device\":\"serial\",\"first\":\"2F8\",\"last\":\"2FF\",\"inside\":[]},"
         "{\"kind\":\"irq\",\"device\":\"acpi\",\"line\":9}],"
-        "\"rights\":{\"ioports\":\"seen\",\"interrupts\":\"seen\"},\"complete\":true}\n");
+        "\"rights\":{\"ioports\":\"seen\",\"interrupts\":\"seen\"},"
+        "\"free\":{\"addresses\":[\"100\",\"120\",\"140\",\"160\",\"180\",\"1A0\",\"1C0\",\"1E0\",\"220\",\"240\","
+        "\"260\",\"280\",\"2A0\",\"2C0\",\"300\",\"320\",\"340\",\"380\",\"3A0\",\"3C0\"],"
+        "\"irqs\":[3,5,6,7,10,11,14,15],\"complete\":true},"
+        "\"sources\":[{\"path\":\"/proc/ioports\",\"state\":\"seen\",\"cut\":false},"
+        "{\"path\":\"/proc/interrupts\",\"state\":\"seen\",\"cut\":false}],\"complete\":true}\n");
 
     const TRun blind = RunProgram({ "--address", "300", "--check", "--json" }, SETTINGS_TEST_HIDDEN_PROC);
     EXPECT_EQ(blind.Status, kExitCannotSee);
-    EXPECT_NE(blind.Out.find("\"irq\":null,\"clashes\":[],\"rights\":{\"ioports\":\"needs-root\",\"interrupts\":null},"
-                             "\"complete\":false}"),
+    EXPECT_NE(blind.Out.find("\"irq\":null,\"clashes\":[],\"rights\":{\"ioports\":\"needs-root\",\"interrupts\":null},"),
         std::string::npos)
         << blind.Out;
+    EXPECT_TRUE(blind.Out.ends_with(",\"complete\":false}\n")) << blind.Out;
+
+    const TRun free = RunProgram({ "--free", "--json", "--address", "3F0" }, SETTINGS_TEST_HIDDEN_PROC);
+    EXPECT_EQ(free.Status, kExitCannotSee);
+    EXPECT_NE(free.Out.find("\"free\":{\"addresses\":[],\"irqs\":[3,5,6,7,10,11,14,15],\"complete\":false}"),
+        std::string::npos)
+        << free.Out;
+    EXPECT_EQ(free.Err, "");
 
     // Device names are the kernel's and may hold anything.
-    TPortCheck ports { 0x300, 0x30F, { { 0x300, 0x301, "a \"b\"\\c\n\x01\xff" } }, TTableSight::Seen, false };
-    EXPECT_NE(CheckReport({ .Address = 0x300 }, ports, std::nullopt, true)
+    TCardVerdict verdict;
+    verdict.PortClashes = { { 0x300, 0x301, "a \"b\"\\c\n\x01\xff", {} } };
+    EXPECT_NE(CheckReport({ .Address = 0x300 }, verdict, true, false, true)
                   .Output.find("\"device\":\"a \\\"b\\\"\\\\c\\u000A\\u0001\uFFFD\""),
         std::string::npos);
 }

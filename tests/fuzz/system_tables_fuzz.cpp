@@ -1,9 +1,10 @@
-// Feeds arbitrary text to the readers of /proc/ioports and /proc/interrupts
-// and asks the port table about the card's whole address space. Run with
+// Feeds arbitrary text to the readers of the system's tables, merges what
+// they find and judges every base and line of the card against it. Run with
 // -max_len of a megabyte or more: the slow cases are long lines and many
 // devices.
 
-#include "sysinfo/conflict_check.h"
+#include "sysinfo/card_verdict.h"
+#include "sysinfo/system_claims.h"
 #include "sysinfo/system_tables.h"
 
 #include <algorithm>
@@ -30,25 +31,40 @@ void CheckName(const std::string& name)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const TPortTable ports = ParseIoPorts(text);
+    const TIoPortsTable ports = ParseIoPorts(text);
     if (ports.Hidden && !ports.Devices.empty())
         std::abort();
-    for (const TPortRange& device : ports.Devices) {
-        if (device.First > device.Last)
-            std::abort();
+    for (const TClaimedDevice& device : ports.Devices) {
         CheckName(device.Name);
+        for (const TPortSpan& span : device.Ports)
+            if (span.First > span.Last)
+                std::abort();
     }
-    for (uint32_t base = 0x100; base <= 0x3F0; base += 8)
-        (void)PortText({ base, base + 31, OverlappingDevices(ports, base, base + 31), TTableSight::Seen, false });
-
     const TInterruptTable interrupts = ParseInterrupts(text);
-    for (int line = 0; line < TInterruptTable::kLegacyLines; ++line) {
-        const auto& users = interrupts.Users[static_cast<std::size_t>(line)];
+    for (const auto& users : interrupts.Users) {
         if (std::unordered_set<std::string>(users.begin(), users.end()).size() != users.size())
             std::abort();
         for (const std::string& user : users)
             CheckName(user);
-        (void)IrqText({ line, users, line == 2 ? interrupts.Users[9] : std::vector<std::string> {}, TTableSight::Seen, true });
+    }
+
+    const TSystemClaims claims = MergeClaims({ IoPortsClaims(text, true), InterruptsClaims(text, true) });
+    for (const TPortClaim& claim : claims.Ports)
+        if (claim.First > claim.Last)
+            std::abort();
+    for (const int irq : kIrqLines) {
+        for (const bool bits120 : { false, true }) {
+            const TCardVerdict verdict = JudgeCard(claims, { .Address = 0x300, .BitWidth = bits120 ? bw120Bits : bw96Bits, .Irq = irq });
+            // Every base offered is free, and the nearest is one of them.
+            for (const int32_t base : verdict.FreeBases)
+                for (const TPortClaim& claim : claims.Ports)
+                    if (claim.First <= uint32_t(base + verdict.Range.Count - 1) && uint32_t(base) <= claim.Last)
+                        std::abort();
+            if (verdict.NearestFreeBase.has_value() == verdict.FreeBases.empty())
+                std::abort();
+            (void)PortStatus(verdict);
+            (void)IrqStatus(verdict);
+        }
     }
     return 0;
 }

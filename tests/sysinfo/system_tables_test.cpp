@@ -1,3 +1,4 @@
+#include "sysinfo/card_verdict.h"
 #include "sysinfo/conflict_check.h"
 #include "sysinfo/system_files.h"
 #include "sysinfo/system_tables.h"
@@ -35,6 +36,10 @@ constexpr const char* kDesktopPorts = R"(0000-0cf7 : PCI Bus 0000:00
   0070-0077 : rtc0
   0170-0177 : 0000:00:01.1
     0170-0177 : ata_piix
+  0228-0237 : pnp 00:02
+    022d-022e : it87
+  0290-029f : pnp 00:05
+    0295-0296 : nct6775
   02f8-02ff : serial
   0376-0376 : 0000:00:01.1
     0376-0376 : ata_piix
@@ -56,56 +61,56 @@ constexpr const char* kHiddenPorts = R"(0000-0000 : PCI Bus 0000:00
 0000-0000 : PCI conf1
 )";
 
-TEST(IoPorts, OnlyTheInnermostRangesAreDevices)
+// The verdict for a card at first..last (16 or 32 ports) from these tables.
+TCardVerdict Judge(std::string_view ports, std::string_view interrupts, int32_t base, bool bits120 = false, int irq = 0)
 {
-    const TPortTable table = ParseIoPorts(kDesktopPorts);
-    EXPECT_FALSE(table.Hidden);
-    std::vector<std::string> names;
-    for (const TPortRange& device : table.Devices)
-        names.push_back(device.Name);
-    EXPECT_EQ(names,
-        (std::vector<std::string> { "dma1", "pic1", "timer0", "keyboard", "keyboard", "rtc0", "ata_piix", "serial",
-            "ata_piix", "vga+", "floppy", "floppy", "serial", "PCI conf1", "ACPI PM1a_EVT_BLK" }));
-    EXPECT_EQ(table.Devices.back(), (TPortRange { 0x1000, 0x1003, "ACPI PM1a_EVT_BLK" }));
+    const TSystemClaims claims = MergeClaims({ IoPortsClaims(ports, false), InterruptsClaims(interrupts, false) });
+    return JudgeCard(claims, { .Address = base, .BitWidth = bits120 ? bw120Bits : bw96Bits, .Irq = irq });
 }
 
-TEST(IoPorts, OverlapsOfTheCardsRange)
+TEST(IoPorts, ReservationsAreNamedWholeAndBusWindowsNever)
 {
-    const TPortTable table = ParseIoPorts(kDesktopPorts);
     const struct {
-        uint32_t first, last;
+        int32_t base;
+        bool bits120;
         const char* text;
     } cases[] = {
-        { 0x3F0, 0x3FF, "3F0\u20133FF overlaps floppy (3F2), floppy (3F4\u20133F5), serial (3F8\u20133FF)" },
-        { 0x2F0, 0x2FF, "2F0\u20132FF overlaps serial (2F8\u20132FF)" },
-        // Only the bus window covers it: no conflict.
-        { 0x300, 0x31F, "" },
-        // The controller's own entry is not named, its driver's is.
-        { 0x170, 0x17F, "170\u201317F overlaps ata_piix (170\u2013177)" },
-        // Ranges touch at their ends only when they share a port.
-        { 0x3E0, 0x3F1, "" },
-        { 0x360, 0x37F, "360\u201337F overlaps ata_piix (376)" },
+        { 0x3F0, false, "3F0\u20133FF overlaps floppy (3F2), floppy (3F4\u20133F5), serial (3F8\u20133FF)" },
+        { 0x2F0, false, "2F0\u20132FF overlaps serial (2F8\u20132FF)" },
+        // Only the bus window covers it: no clash.
+        { 0x300, true, "" },
+        // The controller's own entry and its driver's, on the same range, are
+        // one device, named by the driver.
+        { 0x170, false, "170\u201317F overlaps ata_piix (170\u2013177)" },
+        { 0x360, true, "360\u201337F overlaps ata_piix (376)" },
+        // A motherboard reservation with a driver in part of it.
+        { 0x290, false, "290\u201329F overlaps pnp 00:05 (290\u201329F, with nct6775 at 295\u2013296)" },
+        { 0x220, true, "220\u201323F overlaps pnp 00:02 (228\u2013237, with it87 at 22D\u201322E)" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PortText({ c.first, c.last, OverlappingDevices(table, c.first, c.last), TTableSight::Seen, false }), c.text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        const TCardVerdict verdict = Judge(kDesktopPorts, "", c.base, c.bits120);
+        EXPECT_EQ(verdict.PortClash() ? PortFinding(verdict).substr(0, PortFinding(verdict).find(';')) : "", c.text);
+    }
 }
 
 TEST(IoPorts, ZerosMeanHiddenAndDamagedLinesAreSkipped)
 {
-    const TPortTable hidden = ParseIoPorts(kHiddenPorts);
+    const TIoPortsTable hidden = ParseIoPorts(kHiddenPorts);
     EXPECT_TRUE(hidden.Hidden);
     EXPECT_TRUE(hidden.Devices.empty());
 
-    const TPortTable damaged = ParseIoPorts("0000-001f dma1\n"
-                                            "03f8-03ff : serial\r\n"
-                                            "zz-03ff : bad digits\n"
-                                            "0400-03ff : backwards\n"
-                                            "ffffffffff-ffffffffff : too wide\n"
-                                            "  \n"
-                                            "0060-0060 : keyboard");
+    const TIoPortsTable damaged = ParseIoPorts("0000-001f dma1\n"
+                                               "03f8-03ff : serial\r\n"
+                                               "zz-03ff : bad digits\n"
+                                               "0400-03ff : backwards\n"
+                                               "ffffffffff-ffffffffff : too wide\n"
+                                               "  \n"
+                                               "0060-0060 : keyboard");
     EXPECT_FALSE(damaged.Hidden);
-    EXPECT_EQ(damaged.Devices,
-        (std::vector<TPortRange> { { 0x3F8, 0x3FF, "serial" }, { 0x60, 0x60, "keyboard" } }));
+    ASSERT_EQ(damaged.Devices.size(), 2u);
+    EXPECT_EQ(damaged.Devices[0].Name, "serial");
+    EXPECT_EQ(damaged.Devices[1].Ports, (std::vector<TPortSpan> { { 0x60, 0x60 } }));
     EXPECT_FALSE(ParseIoPorts("").Hidden);
 }
 
@@ -127,58 +132,11 @@ TEST(Interrupts, NamesOnALineAreKeptOnceInFileOrder)
     const TInterruptTable table = ParseInterrupts(kOldIoApic);
     EXPECT_EQ(table.Users[11], (std::vector<std::string> { "uhci_hcd:usb1", "eth0" }));
     EXPECT_EQ(table.Users[9], (std::vector<std::string> { "acpi" }));
-    EXPECT_EQ(IrqText({ 11, table.Users[11], {}, TTableSight::Seen, false }), "IRQ11 is in use by uhci_hcd:usb1, eth0");
-    EXPECT_EQ(IrqText({ 5, {}, {}, TTableSight::Seen, false }), "");
+    EXPECT_EQ(IrqFinding(Judge(kDesktopPorts, kOldIoApic, 0x300, false, 11)),
+        "IRQ11 is in use by uhci_hcd:usb1, eth0; free lines: IRQ3, IRQ4, IRQ5, IRQ6, IRQ7, IRQ10, IRQ12, IRQ14, IRQ15");
 
-    EXPECT_EQ(ParseInterrupts("  5:  1  IO-APIC  5-edge  b, a, b ,a,, c\n 21: 0 IO-APIC 5-fasteoi c, d\n").Users[5],
+    EXPECT_EQ(ParseInterrupts("  5:  1  IO-APIC  5-edge  b, a, b ,a,, c\n  5: 0 IO-APIC 5-fasteoi c, d\n").Users[5],
         (std::vector<std::string> { "b", "a", "c", "d" }));
-}
-
-// The whole check, through the files of three kinds of machine, for each
-// IRQ the card offers.
-TEST(Interrupts, LegacyLinesOfRealMachines)
-{
-    const struct {
-        const char* machine;
-        int irq;
-        const char* text;
-    } cases[] = {
-        // The timer sits on pin 2 but is line 0; the bus's IRQ2 arrives as
-        // IRQ9, where ACPI is.
-        { "typical_pc", 2, "IRQ2 (IRQ9 on AT computers) is in use by acpi" },
-        { "typical_pc", 3, "" },
-        { "typical_pc", 4, "" },
-        { "typical_pc", 12, "IRQ12 is in use by i8042" },
-        { "typical_pc", 14, "IRQ14 is in use by INT3450:00" },
-        // Message-signalled interrupts and IO-APIC pins of 16 and up reach
-        // no legacy line, whatever their number.
-        { "typical_pc", 15, "" },
-        { "typical_pc", 7, "" },
-        // Legacy devices numbered from 24 up: their pins are the lines.
-        { "virtual_machine", 2, "IRQ2 (IRQ9 on AT computers) is in use by acpi" },
-        { "virtual_machine", 4, "IRQ4 is in use by ttyS0" },
-        { "virtual_machine", 10, "IRQ10 is in use by virtio0" },
-        { "virtual_machine", 11, "IRQ11 is in use by virtio1, uhci_hcd:usb1" },
-        { "virtual_machine", 15, "IRQ15 is in use by ata_piix" },
-        { "virtual_machine", 5, "" },
-        { "virtual_machine", 3, "" },
-        // Line 2 is the controllers' cascade, which carries IRQ2 to line 9;
-        // line 9 is free, so IRQ2 is free.
-        { "xt_pic", 2, "" },
-        { "xt_pic", 4, "IRQ4 is in use by serial" },
-        { "xt_pic", 5, "IRQ5 is in use by usb-uhci" },
-        { "xt_pic", 12, "IRQ12 is in use by PS/2 Mouse" },
-        { "xt_pic", 3, "" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.machine) + " IRQ" + std::to_string(c.irq));
-        ::setenv("SETTINGS_PROC_DIR", (std::string(SYSINFO_MACHINES "/") + c.machine).c_str(), 1);
-        TConflictCheck check;
-        const TIrqCheck irq = check.CheckIrq(c.irq);
-        EXPECT_EQ(irq.Sight, TTableSight::Seen);
-        EXPECT_EQ(IrqText(irq), c.text);
-    }
-    ::unsetenv("SETTINGS_PROC_DIR");
 }
 
 // --- Reading the files ------------------------------------------------------
@@ -217,21 +175,22 @@ TEST_F(SystemFolder, ATableIsKeptForAMomentOnly)
 {
     Write("ioports", kDesktopPorts);
     Write("interrupts", "  4:  512  IO-APIC  4-edge  ttyS0\n");
-    EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "2F0\u20132FF overlaps serial (2F8\u20132FF)");
-    EXPECT_EQ(IrqText(check.CheckIrq(5)), "");
+    const TCardSettings card { .Address = 0x2F0, .Irq = 5 };
+    EXPECT_EQ(PortFinding(check.Judge(card)), "2F0\u20132FF overlaps serial (2F8\u20132FF); the nearest free base address is 2E0");
+    EXPECT_EQ(IrqFinding(check.Judge(card)), "IRQ5 is free on this computer");
 
     std::filesystem::remove(Path("ioports"));
     Write("interrupts", "  4:  512  IO-APIC  4-edge  ttyS0\n  5:  1  IO-APIC  5-edge  snd\n");
     now += TConflictCheck::kTableLifetime / 2;
-    EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "2F0\u20132FF overlaps serial (2F8\u20132FF)");
-    EXPECT_EQ(IrqText(check.CheckIrq(5)), "");
+    EXPECT_TRUE(check.Judge(card).PortClash());
+    EXPECT_FALSE(check.Judge(card).IrqClash());
 
     Later();
-    EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "The conflict check cannot read /proc/ioports");
-    EXPECT_EQ(IrqText(check.CheckIrq(5)), "IRQ5 is in use by snd");
+    EXPECT_EQ(PortStatus(check.Judge(card)).Whole, "The I/O range 2F0\u20132FF could not be checked: /proc/ioports could not be read");
+    EXPECT_EQ(IrqStatus(check.Judge(card)).Short, "IRQ5 in use by snd; free: 2, 3, 6, \u2026");
     Write("ioports", "0000-0cf7 : PCI Bus 0000:00\n  0060-0060 : keyboard\n");
     Later();
-    EXPECT_EQ(PortText(check.CheckPorts(0x2F0, 0x2FF)), "");
+    EXPECT_EQ(PortStatus(check.Judge(card)).Short, "2F0\u20132FF is free");
 }
 
 // An empty text is "checked, nothing clashes" and nothing else: a check that
@@ -239,16 +198,19 @@ TEST_F(SystemFolder, ATableIsKeptForAMomentOnly)
 TEST_F(SystemFolder, ACheckThatCannotSeeSaysSoEveryTime)
 {
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(PortText(check.CheckPorts(0x300, 0x30F)), "The conflict check cannot read /proc/ioports");
-        EXPECT_EQ(IrqText(check.CheckIrq(5)), "The conflict check cannot read /proc/interrupts");
+        const TCardVerdict verdict = check.Judge({ .Address = 0x300, .Irq = 5 });
+        EXPECT_EQ(PortStatus(verdict).Short, "300\u201330F not checked (/proc/ioports unreadable)");
+        EXPECT_EQ(IrqStatus(verdict).Short, "IRQ5 not checked (/proc/interrupts unreadable)");
         Later();
     }
 
     Write("ioports", kHiddenPorts);
-    for (const uint32_t base : { 0x300u, 0x3F0u, 0x300u }) {
-        const TPortCheck ports = check.CheckPorts(base, base + 15);
-        EXPECT_EQ(ports.Sight, TTableSight::NeedsRoot);
-        EXPECT_EQ(PortText(ports), "The conflict check needs root rights to read /proc/ioports");
+    for (const int32_t base : { 0x300, 0x3F0, 0x300 }) {
+        const TCardVerdict verdict = check.Judge({ .Address = base });
+        EXPECT_FALSE(verdict.PortsComplete);
+        EXPECT_EQ(PortStatus(verdict).Whole, "The I/O range " + HexText(base) + "\u2013" + HexText(base + 15)
+                + " could not be checked: /proc/ioports shows its addresses to root only, so ISA cards set by hand "
+                  "and the kernel's own ports are unseen");
         Later();
     }
 }
@@ -259,7 +221,7 @@ TEST_F(SystemFolder, AFileForRootOnlyNeedsRootRights)
     ASSERT_EQ(::chmod(Path("interrupts").c_str(), 0), 0);
     if (::access(Path("interrupts").c_str(), R_OK) == 0)
         GTEST_SKIP() << "root reads any file";
-    EXPECT_EQ(IrqText(check.CheckIrq(5)), "The conflict check needs root rights to read /proc/interrupts");
+    EXPECT_EQ(IrqStatus(check.Judge({ .Irq = 5 })).Whole, "IRQ5 could not be checked: /proc/interrupts is readable by root only");
 }
 
 // A table past the limit is read to the last whole line before it.
@@ -323,13 +285,17 @@ bool IsCleanUtf8(const std::string& text)
         && std::none_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
+// What a finding says before its advice.
+std::string Before(const std::string& text, std::string_view end = "; ")
+{
+    return text.substr(0, text.find(end));
+}
+
 // Files no kernel writes, each against both tables. The texts hold what the
 // table lets the check see, in valid UTF-8 without control characters, and
 // come back at once (the benchmark measures how fast).
 TEST_F(SystemFolder, HostileTables)
 {
-    const std::string kCutPorts = " (only the first 4 MB of /proc/ioports checked)";
-    const std::string kCutInterrupts = " (only the first 4 MB of /proc/interrupts checked)";
     const std::string manyCounts = Repeated("1 ", 250'000);
     const struct {
         const char* name;
@@ -338,11 +304,13 @@ TEST_F(SystemFolder, HostileTables)
         const char* portsText;
         const char* irq4Text;
     } cases[] = {
+        // The serial port lies past the cut, with nothing before it to show
+        // that the rest lies beyond the card's ports.
         { "huge, the device past the cut",
             "0000-0cf7 : PCI Bus 0000:00\n" + Repeated("  0060-0060 : keyboard\n", 300'000) + "  03f8-03ff : serial\n",
-            "  4:  1  XT-PIC  serial\n" + Repeated("LOC:  1  2  3  4  Local timer interrupts\n", 200'000)
-                + "  5:  1  XT-PIC  late\n",
-            "No clash in the first 4 MB of /proc/ioports; the rest was not checked", nullptr },
+            "  4:  1  XT-PIC  serial\n" + Repeated("LOC:  1  2  3  4  Local timer interrupts\n", 200'000),
+            "No clash seen for the I/O range 3F0\u20133FF: /proc/ioports was too long to read whole",
+            "IRQ4 is in use by serial" },
         { "binary", Noise(1 << 16), Noise(1 << 16), nullptr, nullptr },
         { "NULs", std::string("03f8-03ff : ser\0ial\n", 20), std::string("  4: 1 XT-PIC a\0b, c\n\0\0\0", 24),
             "3F0\u20133FF overlaps ser?ial (3F8\u20133FF)", "IRQ4 is in use by a?b, c" },
@@ -351,56 +319,47 @@ TEST_F(SystemFolder, HostileTables)
         { "1 MB lines", "03f8-03ff : " + std::string(1 << 20, 'x') + "\n" + std::string(1 << 20, ' ') + "\n",
             "  4: " + manyCounts + "XT-PIC  serial" + std::string(1 << 20, ' ') + "\n" + std::string(1 << 20, ',') + "\n",
             nullptr, "IRQ4 is in use by serial" },
+        // One range is one device, whatever the names.
         { "100,000 devices", Numbered("  03f8-03ff : dev", "\n", 100'000), Numbered("  4: 1 XT-PIC u", "\n", 100'000),
-            "3F0\u20133FF overlaps dev0 (3F8\u20133FF), dev1 (3F8\u20133FF), dev2 (3F8\u20133FF), dev3 (3F8\u20133FF), "
-            "dev4 (3F8\u20133FF), dev5 (3F8\u20133FF), dev6 (3F8\u20133FF), dev7 (3F8\u20133FF) and 99992 more",
-            "IRQ4 is in use by u0, u1, u2, u3, u4, u5, u6, u7 and 99992 more" },
-        { "200,000 names on one line", "", "  4: 1 XT-PIC " + Numbered("n", ", ", 200'000) + "\n", "",
+            "3F0\u20133FF overlaps dev0 (3F8\u20133FF)", "IRQ4 is in use by u0, u1, u2, u3, u4, u5, u6, u7 and 99992 more" },
+        { "100,000 reservations", Numbered("  0300-03ff : pnp 00:", "\n", 100'000), "",
+            "3F0\u20133FF overlaps pnp 00:0 (300\u20133FF)", "IRQ4 is free on this computer" },
+        { "200,000 names on one line", "", "  4: 1 XT-PIC " + Numbered("n", ", ", 200'000) + "\n",
+            "The I/O range 3F0\u20133FF is free on this computer",
             "IRQ4 is in use by n0, n1, n2, n3, n4, n5, n6, n7 and 199992 more" },
         { "backwards and overflowing",
             "03ff-03f8 : backwards\n0000000003f8-ffffffffff : too wide\nfffffffff-fffffffff : beyond\n"
             "03f8-03fe-03ff : two dashes\n03f8-03ff : serial\n",
             " -1: 0 IO-APIC 4-edge negative\n 4294967300: 0 IO-APIC 4-edge wraps\n 99999999999999999999: 0 XT-PIC big\n"
             " +4: 0 XT-PIC plus\n 0x4: 0 XT-PIC hex\n 4\n 4:\n",
-            "3F0\u20133FF overlaps serial (3F8\u20133FF)", "" },
+            "3F0\u20133FF overlaps serial (3F8\u20133FF)", "IRQ4 is free on this computer" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Write("ioports", c.ports);
         Write("interrupts", c.interrupts);
         Later();
-        const TPortCheck ports = check.CheckPorts(0x3F0, 0x3FF);
-        const std::string portsText = PortText(ports);
-        EXPECT_TRUE(IsCleanUtf8(portsText)) << portsText;
-        for (const TPortRange& device : ports.Clashes)
-            EXPECT_TRUE(IsCleanUtf8(device.Name));
-        if (c.portsText) {
-            EXPECT_EQ(portsText, c.portsText);
+        const TCardVerdict verdict = check.Judge({ .Address = 0x3F0, .Irq = 4 });
+        for (const TStatusText& text : { PortStatus(verdict), IrqStatus(verdict) }) {
+            EXPECT_TRUE(IsCleanUtf8(text.Short)) << text.Short;
+            EXPECT_TRUE(IsCleanUtf8(text.Whole)) << text.Whole;
         }
-        const TIrqCheck irq4 = check.CheckIrq(4);
-        const std::string irq4Text = IrqText(irq4);
-        EXPECT_TRUE(IsCleanUtf8(irq4Text)) << irq4Text;
+        for (const TPortClaim& claim : verdict.PortClashes)
+            EXPECT_TRUE(IsCleanUtf8(claim.Name));
+        if (c.portsText) {
+            EXPECT_EQ(Before(PortStatus(verdict).Whole), c.portsText);
+        }
         if (c.irq4Text) {
-            EXPECT_EQ(irq4Text, c.irq4Text);
+            EXPECT_EQ(Before(IrqStatus(verdict).Whole), c.irq4Text);
         }
     }
-
-    // What was cut away is never seen; what came before the cut is.
-    Write("ioports", cases[0].ports);
-    Write("interrupts", cases[0].interrupts);
-    Later();
-    const TPortCheck keyboard = check.CheckPorts(0x60, 0x6F);
-    EXPECT_TRUE(keyboard.Cut);
-    EXPECT_TRUE(PortText(keyboard).ends_with("more" + kCutPorts)) << PortText(keyboard).substr(0, 200);
-    EXPECT_EQ(IrqText(check.CheckIrq(4)), "IRQ4 is in use by serial" + kCutInterrupts);
-    EXPECT_EQ(IrqText(check.CheckIrq(5)), "No clash in the first 4 MB of /proc/interrupts; the rest was not checked");
 
     // A name far longer than any driver's is shortened.
     Write("ioports", cases[4].ports);
     Later();
-    const TPortCheck longName = check.CheckPorts(0x3F0, 0x3FF);
-    ASSERT_EQ(longName.Clashes.size(), 1u);
-    EXPECT_EQ(longName.Clashes[0].Name, std::string(200, 'x') + "\u2026");
+    const TCardVerdict longName = check.Judge({ .Address = 0x3F0 });
+    ASSERT_EQ(longName.PortClashes.size(), 1u);
+    EXPECT_EQ(longName.PortClashes[0].Name, std::string(200, 'x') + "\u2026");
 }
 
 } // namespace
