@@ -80,6 +80,13 @@ class EOutOfResources : public Exception {
     using Exception::Exception;
 };
 
+// Runs a handler and reports an exception escaping it the standard way.
+void SafeInvoke(const std::function<void()>& handler);
+// Where SafeInvoke reports: called inside the catch block, so it may rethrow
+// to look at the exception. The application sets it at start; until then an
+// escaping exception is dropped.
+void SetExceptionReport(std::function<void()> report);
+
 // Converts a decimal or "$"-prefixed hexadecimal text to a 32-bit integer the
 // classic way: raises EConvertError "'text' is not a valid integer value"
 // when it does not fit.

@@ -204,9 +204,6 @@ private:
 
 extern TApplication* Application;
 
-// Runs a handler and reports an exception escaping it the standard way.
-void SafeInvoke(const std::function<void()>& handler);
-
 class TScreen : public TObject {
 public:
     DECLARE_CLASS_NAME(TScreen)

@@ -2,7 +2,6 @@
 // its windowless children paint on top, and the band reaches the screen.
 
 #include "platform/controls.h"
-#include "platform/forms.h"
 #include "platform/controls/qt_bridge.h"
 
 #include <QPaintEvent>

@@ -1,7 +1,5 @@
 #include "platform/menus.h"
 
-#include "platform/forms.h"
-
 #include <QAction>
 #include <QHash>
 #include <QMenu>

@@ -48,16 +48,6 @@ TFrameMetrics FrameMetrics(TFormBorderStyle style)
     return { 4, 23 };
 }
 
-void SafeInvoke(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        if (Application)
-            Application->HandleCurrentException();
-    }
-}
-
 // --- The window behind a form -------------------------------------------
 
 class FormWidget : public QWidget {
@@ -692,6 +682,10 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
     }
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
+    SetExceptionReport([] {
+        if (Application)
+            Application->HandleCurrentException();
+    });
     if (!Screen)
         Screen = new TScreen;
     InstallPlatformHooks();
