@@ -14,6 +14,7 @@
 #include "platform/forms.h"
 #include "platform/accessibility/qt_accessible_choice.h"
 #include "platform/controls/qt_bridge.h"
+#include "platform/accessibility/accessibility.h"
 #include "platform/stdctrls.h"
 
 #include <QAccessible>

@@ -3,6 +3,7 @@
 #include "platform/input/focus_entry.h"
 #include "platform/forms.h"
 #include "platform/controls/qt_bridge.h"
+#include "platform/accessibility/accessibility.h"
 
 #include <QApplication>
 #include <QHash>

@@ -5,6 +5,8 @@
 #include "platform/input/focus_entry.h"
 #include "platform/menus.h"
 #include "platform/controls/qt_bridge.h"
+#include "platform/input/qt_input.h"
+#include "platform/windowing/qt_windowing.h"
 #include "platform/graphics/qt_font.h"
 #include "platform/stdctrls.h"
 

@@ -9,6 +9,8 @@
 
 #include "platform/forms.h"
 #include "platform/controls/qt_bridge.h"
+#include "platform/input/qt_input.h"
+#include "platform/core/qt_event_filter.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -7,6 +7,10 @@
 #include "platform/forms.h"
 #include "platform/input/pointer_sightings.h"
 #include "platform/controls/qt_bridge.h"
+#include "platform/accessibility/accessibility.h"
+#include "platform/input/qt_input.h"
+#include "platform/core/qt_event_filter.h"
+#include "platform/windowing/qt_windowing.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -175,6 +179,8 @@ void PointerTracker::AskAgainSoon()
 
 class PlatformHooks : public QObject {
 public:
+    using QObject::QObject;
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
@@ -216,9 +222,7 @@ void PointerTracker::InstallHooks()
 {
     if (m_hooks)
         return;
-    m_hooks = new PlatformHooks;
-    m_hooks->setParent(qApp);
-    qApp->installEventFilter(m_hooks);
+    m_hooks = InstallApplicationFilter<PlatformHooks>();
     InstallAccessibility();
     QObject::connect(qApp, &QApplication::focusChanged, m_hooks,
         [](QWidget* old, QWidget* now) {

@@ -8,6 +8,8 @@
 
 #include "platform/forms.h"
 #include "platform/controls/qt_bridge.h"
+#include "platform/input/qt_input.h"
+#include "platform/windowing/qt_windowing.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -10,7 +10,8 @@
 // which tells the window manager (_NET_WM_STATE_ABOVE on X11): the window is
 // not hidden, moved or rebuilt, as changing the widget's flags would do.
 
-#include "platform/controls/qt_bridge.h"
+#include "platform/windowing/qt_windowing.h"
+#include "platform/core/qt_event_filter.h"
 
 #include <QApplication>
 #include <QEvent>

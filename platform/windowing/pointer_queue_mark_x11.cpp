@@ -7,7 +7,7 @@
 // before that answer; once the toolkit has handed those on, the events are
 // as new as the answer.
 
-#include "platform/controls/qt_bridge.h"
+#include "platform/windowing/qt_windowing.h"
 #include "platform/windowing/qt_xcb.h"
 
 #include <QAbstractNativeEventFilter>

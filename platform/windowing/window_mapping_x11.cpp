@@ -1,7 +1,7 @@
 // Follows, on an X server, whether the program's top-level windows are
 // really mapped, and sends the map again that a window manager lost.
 
-#include "platform/controls/qt_bridge.h"
+#include "platform/windowing/qt_windowing.h"
 #include "platform/windowing/qt_xcb.h"
 #include "platform/windowing/window_mapping.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// Platform-internal: the pointer tracking, the pointer watch and the menu keys.
+
+#include "platform/graphics.h"
+
+// Installs the application-wide hooks: pointer tracking and focus changes.
+void InstallPlatformHooks();
+// Alt with a letter never types: in a window without a menu bar it opens
+// the main window's menu of that letter (menu_keys.cpp).
+void InstallMenuKeys();
+
+// Sends every watched form whose frame the pointer has just left its
+// CM_MOUSELEAVE; part of each round of pointer tracking, with the place the
+// tracker took for the pointer's.
+void CheckPointerWatch(TPoint pointer);
+// Starts or stops the pointer watch's timer as watched forms show and hide.
+void UpdatePointerWatchTimer();
