@@ -174,9 +174,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         { "--json", &TCommandLine::Json },
     };
 
-    const auto fail = [&line](std::string error, bool usage = false) {
+    const auto fail = [&line](std::string error) {
         line.Error = std::move(error);
-        line.ShowUsage = usage;
         return line;
     };
     bool paperGiven = false;
@@ -184,11 +183,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         const std::string& argument = arguments[i];
         if (argument == "--") {
             if (i + 1 < arguments.size())
-                return fail("unexpected argument '" + arguments[i + 1] + "'", true);
+                return fail("unexpected argument '" + arguments[i + 1] + "'");
             break;
         }
         if (!argument.starts_with("-") || argument == "-")
-            return fail("unexpected argument '" + argument + "'", true);
+            return fail("unexpected argument '" + argument + "'");
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         if (const auto flag = flags.find(name); flag != flags.end()) {
@@ -199,7 +198,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         }
         const auto option = valued.find(name);
         if (option == valued.end() || !name.starts_with("--"))
-            return fail("unknown option '" + name + "'", true);
+            return fail("unknown option '" + name + "'");
         std::string value;
         if (equals != std::string::npos)
             value = argument.substr(equals + 1);
@@ -215,6 +214,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         return line;
     if (line.Json && !line.Check && !line.Free)
         return fail("option '--json' goes with '--check' or '--free'");
+    // With --json, standard output is one JSON document, for a script to
+    // parse whole; a job without a JSON form would mix its lines into it.
+    if (line.Json && line.Switches)
+        return fail("option '--switches' has no JSON form: give it without '--json'");
     if (paperGiven && line.SheetFile.empty())
         return fail("option '--paper' goes with '--sheet FILE'");
     if (!line.Switches && !line.Check && !line.Free && line.SheetFile.empty())
@@ -248,6 +251,7 @@ std::string UsageText(std::string_view program)
         "      --free              print the free base addresses for the bit width and\n"
         "                          the free IRQ lines of the card\n"
         "      --json              with --check or --free, print one JSON object instead\n"
+        "                          (not with --switches, which has no JSON form)\n"
         "  -h, --help              print this help and exit\n"
         "      --version           print the name and version and exit\n"
         "\n"

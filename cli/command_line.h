@@ -32,8 +32,6 @@ struct TCommandLine {
     // Why the options cannot be followed, in one line that names what is
     // accepted; empty when they can.
     std::string Error;
-    // The error is an option the program does not know: the usage follows it.
-    bool ShowUsage { false };
 };
 
 // The exit statuses, stable for scripts.
@@ -80,5 +78,6 @@ using TSheetWriter = std::function<int(const TCommandLine& line, const std::stri
 // the exit status. Nothing but the sheet writer may start the toolkit.
 int RunCommandLine(int argc, char** argv, const TSheetWriter& writeSheet);
 
-// Writes to standard error as "program: text".
+// Writes to standard error as "program: text", in the characters the
+// locale shows.
 void Complain(const std::string& program, const std::string& text);

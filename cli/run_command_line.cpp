@@ -3,6 +3,8 @@
 
 #include "cli/command_line.h"
 
+#include "cli/terminal_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -18,7 +20,12 @@ std::string ProgramName(const char* path)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-void Print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+void Print(std::FILE* stream, const std::string& text)
+{
+    static const bool utf8 = LocaleWritesUtf8();
+    const std::string shown = TerminalText(text, utf8);
+    std::fwrite(shown.data(), 1, shown.size(), stream);
+}
 
 // Output that never arrived (a full disk, a closed descriptor) is a failure
 // of its own, whatever the job came to; only a clash that was seen keeps its
@@ -42,8 +49,7 @@ int RunCommandLine(int argc, char** argv, const TSheetWriter& writeSheet)
     const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!line.Error.empty()) {
         Complain(program, line.Error);
-        if (line.ShowUsage)
-            Print(stderr, UsageText(program));
+        Print(stderr, "Try '" + program + " --help' for more information.\n");
         return kExitUsage;
     }
     if (line.Help) {

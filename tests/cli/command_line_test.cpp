@@ -5,6 +5,8 @@
 
 #include "cli/command_line.h"
 
+#include "cli/terminal_text.h"
+
 #include "app/main_form.h"
 #include "platform/dialogs.h"
 #include "sheet/settings_sheet.h"
@@ -39,16 +41,17 @@ struct TRun {
     std::string Err;
 };
 
-// The program with no display at all, and the conflict check reading the
-// given folder in place of /proc; its standard output goes to `output` when
-// that is given.
+// The program with no display at all, in a UTF-8 locale unless another is
+// given, and the conflict check reading the given folder in place of /proc;
+// its standard output goes to `output` when that is given.
 TRun RunProgram(const QStringList& arguments, const QString& procDir = SETTINGS_TEST_PROC, const QString& folder = {},
-    const QString& output = {})
+    const QString& output = {}, const QString& locale = "C.UTF-8")
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         environment.remove(name);
     environment.insert("SETTINGS_PROC_DIR", procDir);
+    environment.insert("LC_ALL", locale);
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty())
@@ -122,7 +125,7 @@ TEST(CommandLine, TakesEveryFormTheLists)
 }
 
 // Help, version and every wrong use need no display; a wrong use is one
-// line naming what is accepted (with the usage after an unknown option),
+// line naming what is wrong and what is accepted, then where to read more,
 // nothing on standard output, status 2.
 TEST(CommandLine, UsageErrorsAndTheirStatus)
 {
@@ -152,6 +155,9 @@ TEST(CommandLine, UsageErrorsAndTheirStatus)
         { { "--switches", "--bits" }, kExitUsage, "", "option '--bits' needs a value: 96 or 120" },
         { { "--switches", "--check=yes" }, kExitUsage, "", "option '--check' takes no value" },
         { { "--json", "--switches" }, kExitUsage, "", "option '--json' goes with '--check'" },
+        // Standard output under --json is JSON alone.
+        { { "--switches", "--check", "--json" }, kExitUsage, "",
+            "option '--switches' has no JSON form: give it without '--json'" },
         { { "--paper", "a4", "--switches" }, kExitUsage, "", "option '--paper' goes with '--sheet FILE'" },
         { { "--irq", "5" }, kExitUsage, "", "nothing to do" },
     };
@@ -166,13 +172,10 @@ TEST(CommandLine, UsageErrorsAndTheirStatus)
             continue;
         }
         EXPECT_EQ(run.Out, "");
-        EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
-        const bool unknown = run.Err.find("unknown option") != std::string::npos
-            || run.Err.find("unexpected argument") != std::string::npos;
-        if (unknown)
-            EXPECT_NE(run.Err.find("\nUsage: dpx508-settings [OPTION]..."), std::string::npos);
-        else
-            EXPECT_EQ(Lines(run.Err).size(), 1u) << run.Err;
+        const std::vector<std::string> lines = Lines(run.Err);
+        ASSERT_EQ(lines.size(), 2u) << run.Err;
+        EXPECT_NE(lines[0].find(c.Err), std::string::npos) << run.Err;
+        EXPECT_EQ(lines[1], "Try 'dpx508-settings --help' for more information.");
     }
 }
 
@@ -284,12 +287,46 @@ TEST(CommandLine, ChecksForScriptsInJson)
         << free.Out;
     EXPECT_EQ(free.Err, "");
 
-    // Device names are the kernel's and may hold anything.
+    // Device names are the kernel's and may hold anything; the JSON is
+    // plain ASCII whatever they hold, so it reads the same in every locale.
     TCardVerdict verdict;
-    verdict.PortClashes = { { 0x300, 0x301, "a \"b\"\\c\n\x01\xff", {} } };
+    verdict.PortClashes = { { 0x300, 0x301, "a \"b\"\\c\n\x01\x7f\xff\xc3 caf\u00e9\u2013\U0001F600", {} } };
     EXPECT_NE(CheckReport({ .Address = 0x300 }, verdict, true, false, true)
-                  .Output.find("\"device\":\"a \\\"b\\\"\\\\c\\u000A\\u0001\uFFFD\""),
+                  .Output.find("\"device\":\"a \\\"b\\\"\\\\c\\u000A\\u0001\\u007F\\uFFFD\\uFFFD caf\\u00E9\\u2013"
+                               "\\uD83D\\uDE00\""),
         std::string::npos);
+    for (const char* locale : { "C", "de_DE.ISO-8859-1" })
+        EXPECT_EQ(RunProgram({ "--address", "2F8", "--bits", "120", "--irq", "2", "--check", "--json" },
+                      SETTINGS_TEST_PROC, {}, {}, locale)
+                      .Out,
+            run.Out)
+            << locale;
+}
+
+// Where the locale shows no UTF-8, the dash is a hyphen and what has no
+// ASCII form a question mark; a locale that is not installed is taken by
+// the character set its name gives.
+TEST(CommandLine, TextsInTheCharactersTheLocaleShows)
+{
+    const struct {
+        const char* Locale;
+        const char* Out;
+    } cases[] = {
+        { "C.UTF-8", "3F0\u2013""3FF overlaps serial (3F8\u2013""3FF)" },
+        { "xx_YY.utf8@euro", "3F0\u2013""3FF overlaps serial (3F8\u2013""3FF)" },
+        { "C", "3F0-3FF overlaps serial (3F8-3FF)" },
+        { "POSIX", "3F0-3FF overlaps serial (3F8-3FF)" },
+        { "de_DE.ISO-8859-1", "3F0-3FF overlaps serial (3F8-3FF)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Locale);
+        const TRun run = RunProgram({ "--address", "3F0", "--check" }, SETTINGS_TEST_PROC, {}, {}, c.Locale);
+        EXPECT_EQ(run.Status, kExitClash);
+        EXPECT_TRUE(run.Out.starts_with(c.Out)) << run.Out;
+    }
+    EXPECT_EQ(TerminalText("a\u2013b \u201Cq\u201D \u2018s\u2019 cut\u2026 caf\u00e9 \xff\xc3.", false),
+        "a-b \"q\" 's' cut... caf? ??.");
+    EXPECT_EQ(TerminalText("caf\u00e9\xff", true), "caf\u00e9\xff");
 }
 
 // The sheet written with no display is the page the window saves through
@@ -384,6 +421,8 @@ TEST(CommandLine, KeepsTheFileNameByteForByte)
     struct stat written {};
     EXPECT_EQ(stat(name.c_str(), &written), 0);
     EXPECT_TRUE(S_ISREG(written.st_mode));
+    // The folder's remover reads names through the toolkit, which cannot name this one.
+    unlink(name.c_str());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion offers every option the program's help lists, and the
-# values each option takes. Takes the program and the completion file.
+# values each option takes: each value the program names as accepted, and
+# none that it refuses. Takes the program and the completion file.
 set -euo pipefail
 program="$1"
 source "$2"
@@ -14,9 +15,27 @@ complete_words() {
     echo "${COMPREPLY[*]}"
 }
 
-help_options="$("$program" --help | grep -oE -- '--[a-z]+' | sort -u | tr '\n' ' ')"
-offered="$(complete_words dpx508-settings -- | tr ' ' '\n' | sort -u | tr '\n' ' ')"
+help_options="$("$program" --help | grep -oE -- '(^| )-(-[a-z]+|[a-z])' | tr -d ' ' | sort -u | tr '\n' ' ')"
+offered="$(complete_words dpx508-settings - | tr ' ' '\n' | sort -u | tr '\n' ' ')"
 [ "$offered" = "$help_options" ] || fail "completion offers '$offered', the help lists '$help_options'"
+
+# The values the program's message about a wrong value lists ("give none,
+# 2, 3 or 4"), and whether it takes a value.
+accepted_values() {
+    "$program" "$1" '?' 2>&1 | sed -n 's/.*: give //p' | sed 's/, / /g; s/ or / /g'
+}
+takes() {
+    ! "$program" "$1" "$2" 2>&1 | grep -q "does not take"
+}
+for option in --bits --irq --buffer --interrupt --paper; do
+    offered="$(complete_words dpx508-settings "$option" "")"
+    for value in $(accepted_values "$option"); do
+        [[ " $offered " == *" $value "* ]] || fail "after '$option' the completion does not offer '$value'"
+    done
+    for value in $offered; do
+        takes "$option" "$value" || fail "the completion offers '$option $value', which the program refuses"
+    done
+done
 
 check() {
     local expected="$1"; shift
@@ -26,6 +45,7 @@ check() {
 check "--bits" dpx508-settings --bi
 check "96 120" dpx508-settings --bits ""
 check "10 11 12 14 15" dpx508-settings --irq 1
+check "irq10 irq11 irq12 irq14 irq15" dpx508-settings --irq IRQ1
 check "always-enabled" dpx508-settings --address 300 --buffer al
 check "software-tristated" dpx508-settings --buffer Soft
 check "letter" dpx508-settings --paper L
