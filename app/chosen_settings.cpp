@@ -2,7 +2,7 @@
 // jumpers, which are what goes onto the card: a list may still show its
 // starting choice, or typed text, while the jumpers stand elsewhere.
 
-#include "app/base_address_entry.h"
+#include "app/base_address_text.h"
 #include "app/main_form.h"
 #include "platform/stdctrls.h"
 #include "widgets/base_address.h"

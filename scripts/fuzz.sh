@@ -15,20 +15,36 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
-for target in "${targets[@]}"; do
+# Runs one fuzzer; its log and any input that failed it go to $artifacts.
+fuzz() {
+  local target="$1" scratch status=0
   # New inputs go to a scratch folder; the committed seeds stay as they are.
   scratch="$(mktemp -d)"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1
-           -artifact_prefix="$artifacts/$target-" -print_final_stats=1)
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1
+                 -artifact_prefix="$artifacts/$target-" -print_final_stats=1)
   # A /proc table can be megabytes long, and its slow cases only show there.
   [ "$target" = system_tables_fuzz ] && options+=(-max_len=2097152)
-  echo "fuzzing $target for ${seconds}s"
-  if ! "$build/tests/$target" "${options[@]}" "$scratch" "tests/fuzz/corpus/$target" >"$artifacts/$target.log" 2>&1; then
-    tail -n 40 "$artifacts/$target.log"
-    rm -rf "$scratch"
-    echo "FAIL: $target (log and input in $artifacts)"
-    exit 1
-  fi
-  grep -E '^stat::number_of_executed_units|^Done' "$artifacts/$target.log" || true
+  "$build/tests/$target" "${options[@]}" "$scratch" "tests/fuzz/corpus/$target" >"$artifacts/$target.log" 2>&1 || status=$?
   rm -rf "$scratch"
+  return "$status"
+}
+
+# Each fuzzer keeps one processor busy: as many run at once as there are.
+echo "fuzzing ${targets[*]} for ${seconds}s each"
+declare -A running=()
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  fuzz "$target" &
+  running[$target]=$!
 done
+failed=0
+for target in "${targets[@]}"; do
+  if wait "${running[$target]}"; then
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$artifacts/$target.log" || echo done)"
+  else
+    tail -n 40 "$artifacts/$target.log"
+    echo "FAIL: $target (log and input in $artifacts)"
+    failed=1
+  fi
+done
+exit "$failed"

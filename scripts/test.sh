@@ -1,27 +1,69 @@
 #!/usr/bin/env bash
-# Builds Settings with its tests and runs them all: first a normal build,
-# then the Debian package made from it, then a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, real-display tests included, then the
-# fuzzers for a short while each.
+# Builds Settings and runs its tests, in up to three passes, each in a build
+# folder of its own that compiles only what its pass runs:
+#   plain       build/       the unit and window tests, the real-display
+#                            tests and the Debian package made from the build
+#   sanitizers  build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer
+#                            on the unit and window tests and on the
+#                            real-display tests that reach code they cannot
+#   fuzz        build-fuzz/  the parsers' fuzzers, a short while each (clang)
+#   bash scripts/test.sh [plain] [sanitizers] [fuzz]
+# With no pass named, all three run. SKIP_SANITIZERS=1 and SKIP_FUZZ=1 leave
+# a pass out; FUZZ_SECONDS sets each fuzzer's time. Any failure ends the run
+# with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+passes=("$@")
+if [ "${#passes[@]}" -eq 0 ]; then
+  passes=(plain)
+  [ "${SKIP_SANITIZERS:-0}" = 1 ] || passes+=(sanitizers)
+  [ "${SKIP_FUZZ:-0}" = 1 ] || passes+=(fuzz)
+fi
+for pass in "${passes[@]}"; do
+  case "$pass" in
+    plain | sanitizers | fuzz) ;;
+    *) echo "unknown pass: $pass (plain, sanitizers or fuzz)" >&2; exit 2 ;;
+  esac
+done
+
 bash scripts/setup.sh
 jobs="$(nproc)"
+# The real-display tests spend most of their time waiting for windows, so
+# more of them run at once than there are processors.
+display_jobs=$((jobs < 4 ? 4 : jobs))
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-bash tests/package/check_package.sh build
+# Builds and runs one build folder's tests: the unit and window tests first,
+# each on all processors, then the real-display tests side by side.
+build_and_test() {
+  local build="$1"
+  shift
+  cmake -S . -B "$build" "$@" >/dev/null
+  cmake --build "$build" -j"$jobs"
+  local status=0
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" -L unit || status=1
+  ctest --test-dir "$build" --output-on-failure -j"$display_jobs" -L real-display || status=1
+  return "$status"
+}
 
-if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSETTINGS_SANITIZE=ON >/dev/null
-  cmake --build build-asan -j"$jobs"
-  # The real-display tests too: the program ends by its window's close there,
-  # so LeakSanitizer looks at every run.
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
-fi
-
-# Each fuzzer for about half a minute from its seed corpus, when clang is there.
-if [ "${SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
-  bash scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-30}"
-fi
+for pass in "${passes[@]}"; do
+  echo "=== $pass"
+  case "$pass" in
+    plain)
+      build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      bash tests/package/check_package.sh build
+      ;;
+    sanitizers)
+      # The real-display tests end the program by its window's close, so
+      # LeakSanitizer looks at every run.
+      build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DSETTINGS_SANITIZE=ON
+      ;;
+    fuzz)
+      if command -v clang++ >/dev/null; then
+        bash scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-30}"
+      else
+        echo "skipped: clang++ is not installed"
+      fi
+      ;;
+  esac
+done

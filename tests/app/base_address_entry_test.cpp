@@ -1,4 +1,4 @@
-#include "app/base_address_entry.h"
+#include "app/base_address_text.h"
 
 #include "app/main_form.h"
 #include "platform/stdctrls.h"

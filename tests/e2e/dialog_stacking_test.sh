@@ -4,7 +4,7 @@
 # file is replaced, the error box and the print dialog each open above all of
 # them; once they are gone the option windows stand above the main window
 # again. Read from the window manager's stacking list, and kept as
-# screenshots. Run inside xvfb-run (WM names the window manager); takes the
+# screenshots. Run inside virtual_display.sh (WM names the window manager); takes the
 # program's path.
 set -euo pipefail
 program="$1"

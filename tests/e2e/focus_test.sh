@@ -2,7 +2,7 @@
 # The keyboard focus in a real X server with a window manager: Space presses
 # the Start button that holds the focus as the help window shows, and a
 # chosen IRQ survives the focus leaving its window's list and coming back,
-# and a close and reopen of the window. Run inside xvfb-run; takes the
+# and a close and reopen of the window. Run inside virtual_display.sh; takes the
 # program's path.
 set -euo pipefail
 program="$1"

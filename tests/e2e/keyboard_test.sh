@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets options with the keyboard alone in a real X server: the pointer
 # rests where it was put before the start, only keys go in. Run inside
-# xvfb-run; takes the program's path.
+# virtual_display.sh; takes the program's path.
 set -euo pipefail
 program="$1"
 source "$(dirname "$0")/lib.sh"

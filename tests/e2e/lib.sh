@@ -1,5 +1,6 @@
 # Shared by the real-display tests: start the program under a window
-# manager, wait for windows, read screenshots. Source it inside xvfb-run.
+# manager, wait for windows, read screenshots. Source it inside
+# virtual_display.sh, which gives the test its own X server and session bus.
 
 # Starts a window manager (openbox unless WM names another) and the
 # program with the given arguments; $app is its process, $wm_pid the window
@@ -11,10 +12,22 @@ start_program() {
     trap finish EXIT
     "${WM:-openbox}" >/dev/null 2>&1 &
     wm_pid=$!
-    sleep 0.5
+    wait_window_manager || fail "the window manager ${WM:-openbox} did not start"
     if [ -n "${POINTER_AT:-}" ]; then xdotool mousemove $POINTER_AT; fi
     "$@" >"$work/out.log" 2>&1 &
     app=$!
+}
+
+# Waits until a window manager has taken the screen: it names its check
+# window on the root window once it manages windows. A program started
+# before that maps its windows unmanaged, without frames.
+wait_window_manager() {
+    for _ in $(seq 1 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
 
 # Starts the program as start_program does, waits for its main window and
@@ -72,10 +85,12 @@ restart_program() {
 fail() { echo "FAIL: $*"; import -window root "$work/fail.png" 2>/dev/null && echo "screenshot kept in $work/fail.png"; trap - EXIT; exit 1; }
 pass() { echo "ok - $*"; }
 
-# Waits until a visible window with exactly this name exists (or is gone, with "gone").
+# Waits until a visible window with exactly this name exists (or is gone,
+# with "gone"), for up to 30 seconds: a loaded machine, or a program under the
+# sanitizers, may take that long to start.
 wait_window() {
     local name="$1" want="${2:-there}"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         if xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1; then
             [ "$want" = there ] && return 0
         else
@@ -241,8 +256,7 @@ settings_menu() {
     sleep 0.3
 }
 
-# Runs the test script again in a D-Bus session of its own (takes the
-# script's arguments), starts the accessibility bus there and turns
+# Starts the accessibility bus on the test's own session bus and turns
 # accessibility on the way a screen reader does; $python is then a Python
 # with pyatspi. Exits 77 (skipped) when pyatspi is not installed.
 use_accessibility_bus() {
@@ -257,11 +271,7 @@ use_accessibility_bus() {
         echo "SKIP: pyatspi is not installed (Debian: python3-pyatspi)"
         exit 77
     fi
-
-    if [ -z "${ACCESSIBILITY_BUS_INSIDE:-}" ]; then
-        command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session (package dbus) is missing"; exit 1; }
-        ACCESSIBILITY_BUS_INSIDE=1 exec dbus-run-session -- bash "$0" "$@"
-    fi
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "FAIL: no session bus of the test's own (run it in virtual_display.sh)"; exit 1; }
 
     launcher=""
     for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do

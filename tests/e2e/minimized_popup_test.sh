@@ -2,7 +2,7 @@
 # An option window the user minimized comes back, normal and at its place,
 # whenever the program shows it: a click on its circle, a hover, the Settings
 # menu and Next. A window manager without a taskbar gives the user no other
-# way back. Run inside xvfb-run (WM names the window manager); takes the
+# way back. Run inside virtual_display.sh (WM names the window manager); takes the
 # program's path.
 set -euo pipefail
 program="$1"

@@ -2,7 +2,7 @@
 # Every hover, click, Previous/Next and menu choice opens its option window,
 # every time: tours and hovers alternate quickly, a window is hidden and
 # shown again before the window manager has answered, and the main window is
-# maximized and restored between hovers. Run inside xvfb-run; takes the
+# maximized and restored between hovers. Run inside virtual_display.sh; takes the
 # program's path. ROUNDS sets how many rounds (default 4).
 set -euo pipefail
 program="$1"

@@ -8,7 +8,7 @@
 # error box with the queue's name and the service's reason (for the queue
 # that rejects, the reason its operator gave as well), and no job.
 # The box is read as a screen reader reads it, on an accessibility bus of the
-# test's own. Run inside xvfb-run; takes the program's path. Exits 77
+# test's own. Run inside virtual_display.sh; takes the program's path. Exits 77
 # (skipped) only when no print daemon can be started here, or pyatspi is missing.
 set -euo pipefail
 program="$1"

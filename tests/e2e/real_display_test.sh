@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the real program in a real X server: hover a circle, see its option
-# window, read the screen. Run inside xvfb-run; takes the program's path.
+# window, read the screen. Run inside virtual_display.sh; takes the program's path.
 set -euo pipefail
 program="$1"
 source "$(dirname "$0")/lib.sh"

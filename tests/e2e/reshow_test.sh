@@ -3,7 +3,7 @@
 # is still withdrawing it, maps once and at the place the program gave it:
 # no blink in its old frame, no stop at the screen's corner, no title bar
 # off. The same when it is closed from the Settings menu and hovered within
-# one pass of the event loop. Run inside xvfb-run (WM names the window
+# one pass of the event loop. Run inside virtual_display.sh (WM names the window
 # manager); takes the program's path. ROUNDS sets how many tries (default 8);
 # RESHOW_LOG keeps the window's events of a failed try, RESHOW_SHOT the last screenshot.
 set -euo pipefail

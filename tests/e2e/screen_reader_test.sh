@@ -2,7 +2,7 @@
 # What a screen reader hears, through the real accessibility bus: a session
 # bus and an accessibility bus of the test's own, the program on them, and
 # screen_reader.py reading the tree with pyatspi as a screen reader does.
-# Run inside xvfb-run; takes the program's path and the fixture folder of the
+# Run inside virtual_display.sh; takes the program's path and the fixture folder of the
 # conflict check. Exits 77 (skipped) only when pyatspi is not installed.
 set -euo pipefail
 program="$1"

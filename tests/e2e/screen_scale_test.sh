@@ -2,7 +2,7 @@
 # The program on a screen of scale 2, as an X desktop sets it (Xft.dpi 192),
 # against scale 1 on the same screen: the help window's Start caption must be
 # set at twice the size, not drawn small with its letters spread apart.
-# Run inside xvfb-run on a screen large enough for scale 2; takes the
+# Run inside virtual_display.sh on a screen large enough for scale 2; takes the
 # program's path.
 set -euo pipefail
 program="$1"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets 2F8, IRQ5 and 120 bits in the real program, saves the settings sheet
 # through File, Save Settings Sheet and the real save dialog, as PDF and as
-# PNG, and reads the files back. Run inside xvfb-run; takes the program's path.
+# PNG, and reads the files back. Run inside virtual_display.sh; takes the program's path.
 set -euo pipefail
 program="$1"
 source "$(dirname "$0")/lib.sh"

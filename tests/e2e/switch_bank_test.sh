@@ -2,7 +2,7 @@
 # The address switches set by hand on a real display: clicks with the real
 # pointer, then Tab, arrows and Space. The status bar shows that the address
 # went on to the conflict check, against fixture tables. Run inside
-# xvfb-run; takes the program's path and the fixture folder.
+# virtual_display.sh; takes the program's path and the fixture folder.
 set -euo pipefail
 program="$1"
 export SETTINGS_PROC_DIR="$2"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The conflict check on a real display: the status bars of the Base Address
 # and IRQ Level windows against fixture tables, which the program reads in
-# place of the system's. Run inside xvfb-run; takes the program's path and
+# place of the system's. Run inside virtual_display.sh; takes the program's path and
 # the fixture folder.
 set -euo pipefail
 program="$1"

@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the base-address normaliser and checks that every
 // answer is a valid base address, or empty for a text without digits.
 
-#include "app/base_address_entry.h"
+#include "app/base_address_text.h"
 
 #include <cstddef>
 #include <cstdint>

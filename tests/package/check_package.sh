@@ -8,7 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ "${1:-}" = --on-display ]; then
-    # Second stage, inside xvfb-run: the unpacked program, started from a
+    # Second stage, on a virtual display of its own: the unpacked program, started from a
     # folder outside the source tree, shows its main window with the photograph.
     root="$2"
     source "$here/../e2e/lib.sh"
@@ -72,5 +72,5 @@ env -u DISPLAY "$scratch/root/usr/bin/dpx508-settings" --address 300 --switches 
 pass "the unpacked program works without a display"
 
 mkdir "$scratch/cwd"
-work_dir="$scratch/cwd" xvfb-run -a -s "-screen 0 1280x1024x24" \
+work_dir="$scratch/cwd" bash "$here/../e2e/virtual_display.sh" 1280x1024 \
     env -u SETTINGS_SCREENSHOT bash "$0" --on-display "$scratch/root"
