@@ -4,7 +4,7 @@
 // with them, stay on the last applied choice. Before a sheet is made while
 // such text shows, the user says which of the two the sheet records.
 
-#include "app/base_address_entry.h"
+#include "app/base_address_text.h"
 #include "app/main_form.h"
 #include "board/board_highlight.h"
 #include "board/radio_panel.h"
