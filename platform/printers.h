@@ -86,8 +86,15 @@ public:
 
 // Shows the standard print dialog and prints the page on the printer chosen
 // there. Returns false when the user cancels; raises EPrintError when the
-// page was not printed.
-bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw);
+// page was not printed. The print service is asked first, with a short
+// limit: one that does not answer is an error before any dialog, for every
+// call to it would wait out the library's long limits with the windows
+// frozen. Where no printer is found, the dialog says so above its choices
+// (printing to a file is left) and adds the hint, what else can be done
+// with the page; the hint follows the reason of a service that does not
+// answer, too.
+bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw,
+    const std::string& hint = {});
 
 // Replaces the person who answers the print dialog: the answerer may change
 // the request and returns whether to print. An empty answerer restores the

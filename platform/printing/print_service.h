@@ -3,7 +3,12 @@
 // What the print service said, read back from its library. Only code inside
 // platform/ includes this.
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+
+// Said of a service that refuses calls, or is not where it is looked for.
+extern const char* const kServiceUnreachable;
 
 // What the print service said to the last call made to it on this thread.
 struct TServiceAnswer {
@@ -18,7 +23,7 @@ struct TServiceAnswer {
     std::string Reason() const
     {
         if (Unreachable())
-            return "The print service is not running or cannot be reached.";
+            return kServiceUnreachable;
         return Text.empty() ? "The print service refused the job." : Text;
     }
 };
@@ -32,5 +37,33 @@ TServiceAnswer LastServiceAnswer();
 // The reason a queue's operator gave for refusing jobs (cupsreject -r), as
 // the print service keeps it in the queue's state message. Empty when the
 // operator gave none, or the service cannot be asked; like the answer above,
-// only with the library loaded already.
+// only with the library loaded already. Asked as CheckPrintService asks.
 std::string OperatorReason(const std::string& printer);
+
+// How the print service took a question it answers at once when it runs.
+enum TServiceReach : uint8_t {
+    // It answered, whatever it said.
+    srAnswers,
+    // Nothing takes calls where it is looked for: not running, not there,
+    // or no library to reach it with. Every call to it fails at once.
+    srAbsent,
+    // It took the call but did not answer within the limit: stopped, hung or
+    // too busy. Every call to it waits out the library's long limits.
+    srSilent,
+};
+
+struct TServiceCheck {
+    TServiceReach Reach { srAbsent };
+    // Where the library looks for the service: a socket's path, or a host
+    // and port.
+    std::string Server;
+    std::string Reason() const;
+};
+
+// How long a question to the service may take, once to connect and once
+// for the answer; a running service answers in milliseconds.
+inline constexpr std::chrono::milliseconds kServiceAnswerLimit { 3000 };
+
+// The service is asked on a connection of its own that gives up at the
+// limit. Blocks the calling thread, which may be any thread.
+TServiceCheck CheckPrintService();

@@ -4,11 +4,15 @@
 #include "platform/printing/print_service.h"
 #include "platform/graphics/qt_font.h"
 #include "platform/printing/qt_pdf_pictures.h"
+#include "platform/core/worker_call.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -200,8 +204,70 @@ void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper,
 
 // --- Printing ------------------------------------------------------------------
 
-bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw)
+namespace {
+
+// Asked with the windows painting meanwhile.
+TServiceCheck CheckServiceOnWorker()
 {
+    TServiceCheck check;
+    CallOnWorker([&check] { check = CheckPrintService(); });
+    return check;
+}
+
+std::string WithHint(const std::string& text, const std::string& hint)
+{
+    return hint.empty() ? text : text + "\n" + hint;
+}
+
+// A line above the dialog's choices, read with them by a screen reader.
+void AddNote(QPrintDialog& dialog, const std::string& note)
+{
+    auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (!layout)
+        return;
+    auto* label = new QLabel(QString::fromStdString(note), &dialog);
+    label->setWordWrap(true);
+    layout->insertWidget(0, label);
+}
+
+// The standard print dialog, which asks the service before it takes its
+// Print: handing the choices to the printer asks the service again, on the
+// window's thread, with the library's long limits.
+class TPrintDialog : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+
+    // The printer chosen when the service did not answer Print; empty when
+    // it answered.
+    const std::string& SilentPrinter() const { return m_silentPrinter; }
+    const TServiceCheck& Service() const { return m_service; }
+
+    void accept() override
+    {
+        m_service = CheckServiceOnWorker();
+        if (m_service.Reach == srSilent) {
+            // The dialog's own list of printers, by its name in the toolkit.
+            const auto* printers = findChild<QComboBox*>(QStringLiteral("printers"));
+            m_silentPrinter = (printers ? printers->currentText() : printer()->printerName()).toStdString();
+            reject();
+            return;
+        }
+        QPrintDialog::accept();
+    }
+
+private:
+    TServiceCheck m_service;
+    std::string m_silentPrinter;
+};
+
+} // namespace
+
+bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDrawer& draw, const std::string& hint)
+{
+    // Before the printer below asks the service for its default printer.
+    if (const TServiceCheck service = CheckServiceOnWorker(); service.Reach == srSilent)
+        throw EPrintError("", WithHint(service.Reason(), hint));
+
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(documentName));
     printer.setPageSize(PageSizeOf(paper));
@@ -224,9 +290,15 @@ bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDra
             printer.setPrinterName(printerName);
         }
     } else {
-        QPrintDialog dialog(&printer, QApplication::activeWindow());
-        if (dialog.exec() != QDialog::Accepted)
+        TPrintDialog dialog(&printer, QApplication::activeWindow());
+        // Then the dialog offers only a file, without a word why.
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            AddNote(dialog, WithHint("No printer was found; printing to a PDF file is still offered.", hint));
+        if (dialog.exec() != QDialog::Accepted) {
+            if (!dialog.SilentPrinter().empty())
+                throw EPrintError(dialog.SilentPrinter(), dialog.Service().Reason());
             return false;
+        }
         printerName = printer.printerName();
         if (printer.outputFormat() == QPrinter::PdfFormat)
             outputFileName = printer.outputFileName().toStdString();
@@ -248,6 +320,9 @@ bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDra
     if (printerName.isEmpty())
         throw EPrintError("", "No printer is chosen, or none is installed.");
     const std::string name = printerName.toStdString();
+    // The service may have stopped while the dialog was open.
+    if (const TServiceCheck service = CheckServiceOnWorker(); service.Reach != srAnswers)
+        throw EPrintError(name, service.Reason());
     // Asked of the print service now, not when the dialog opened: a printer
     // removed since is told apart from a service that stopped.
     const bool installed = QPrinterInfo::availablePrinterNames().contains(printerName);

@@ -6,7 +6,9 @@
 # page and no error box shows; a queue that rejects jobs, a queue removed while
 # the dialog was open and a daemon stopped while it was open each give the
 # error box with the queue's name and the service's reason (for the queue
-# that rejects, the reason its operator gave as well), and no job.
+# that rejects, the reason its operator gave as well), and no job. A daemon
+# that takes calls but does not answer them gives the error box soon, and
+# with no daemon the dialog says that no printer was found.
 # The box is read as a screen reader reads it, on an accessibility bus of the
 # test's own. Run inside virtual_display.sh; takes the program's path. Exits 77
 # (skipped) only when no print daemon can be started here, or pyatspi is missing.
@@ -71,6 +73,10 @@ stop_print_service() {
     kill "$daemon" 2>/dev/null || true
     wait "$daemon" 2>/dev/null || true
 }
+# Stops the daemon itself (the time limit's child) by a signal, so that it
+# takes calls without answering them, and lets it go on.
+pause_print_service() { kill -STOP "$(pgrep -P "$daemon")"; }
+resume_print_service() { kill -CONT "$(pgrep -P "$daemon")"; }
 add_queue() { lpadmin -p "$queue" -v file:/dev/null -E; }
 
 if ! start_print_service; then
@@ -189,11 +195,57 @@ press_print
 expect_error_box removed "The printer is not installed."
 pass "a queue removed while the dialog was open gives the error box, and the service is not blamed"
 
+# A daemon that takes calls but does not answer them (stopped by a signal,
+# as a hung one): the program gives up on it after a short while, with the
+# windows painting meanwhile, instead of waiting out the library's minutes
+# on every call. Before the dialog: no dialog, the error box names the
+# service. While the dialog was open: the error box names the queue.
 add_queue
 jobs="$(jobs_in_spool)"
+pause_print_service
+bring_up Setup
+xdotool key alt+f
+sleep 0.3
+xdotool key p
+text="$(error_box_text silent)"
+grep -qF "The print service at $CUPS_SERVER does not answer" <<<"$text" ||
+    fail "the error box does not name the print service that does not answer: $text"
+! xdotool search --onlyvisible --name '^Print$' >/dev/null || fail "the print dialog opened on a service that does not answer"
+resume_print_service
+pass "a daemon that does not answer gives the error box naming it, and no print dialog"
+
+open_print_dialog silent-while-open
+pause_print_service
+# The dialog stays while the service is asked: Return goes again only when
+# no error box came of it.
+for _ in 1 2 3; do
+    bring_up Print || true
+    xdotool key Return
+    wait_window "Error" && break
+done
+expect_error_box silent-while-open "The print service at $CUPS_SERVER does not answer"
+resume_print_service
+[ "$(jobs_in_spool)" -eq "$jobs" ] || fail "a job appeared although the daemon did not answer"
+pass "a daemon that stops answering while the dialog was open gives the error box with the queue's name"
+
 open_print_dialog stopped
 stop_print_service
 press_print
 expect_error_box stopped "The print service is not running or cannot be reached."
 [ "$(jobs_in_spool)" -eq "$jobs" ] || fail "a job appeared although the daemon was stopped"
 pass "a daemon stopped while the dialog was open gives the error box with the queue's name"
+
+# With no print service at all the dialog offers only a file, and says why.
+bring_up Setup
+xdotool key alt+f
+sleep 0.3
+xdotool key p
+wait_window "Print" || fail "File, Print Settings Sheet did not open the print dialog without a print service"
+import -window root "$shots/print-dialog-no-service.png"
+text="$("$python" "$here/window_text.py" Print)" || fail "the print dialog could not be read"
+grep -qF "No printer was found" <<<"$text" && grep -qF "Save Settings Sheet" <<<"$text" ||
+    fail "the print dialog does not say that no printer was found and the sheet can be saved: $text"
+bring_up Print
+xdotool key Escape
+wait_window "Print" gone || fail "the print dialog stayed open after Escape"
+pass "without a print service the dialog says no printer was found and the sheet can still be saved"

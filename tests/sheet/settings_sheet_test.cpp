@@ -34,6 +34,9 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -638,6 +641,38 @@ TEST_F(SettingsSheet, FailedPrintShowsPrinterAndReason)
             << "a reason follows";
     }
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A print service that takes calls and never answers them (stopped, hung):
+// the print gives up on it after its short limit, before any dialog, and
+// the box names the service and what can be done instead.
+TEST_F(SettingsSheet, PrintServiceThatDoesNotAnswer)
+{
+    const std::string path = folder.filePath("socket").toStdString();
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    const QByteArray given = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QByteArray::fromStdString(path));
+
+    bool asked = false;
+    SetPrintDialogAnswerer([&](TPrintRequest&) { return asked = true; });
+    CollectMessageBoxes();
+    form->PrintSettingsSheet1->Click();
+    given.isNull() ? qunsetenv("CUPS_SERVER") : qputenv("CUPS_SERVER", given);
+    close(listener);
+
+    EXPECT_FALSE(asked) << "no dialog on a service that does not answer";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text.rfind(kSheetNotPrinted, 0), 0u) << boxes[0].Text;
+    EXPECT_NE(boxes[0].Text.find("The print service at " + path + " does not answer"), std::string::npos)
+        << boxes[0].Text;
+    EXPECT_NE(boxes[0].Text.find("Save Settings Sheet"), std::string::npos) << boxes[0].Text;
 }
 
 } // namespace
