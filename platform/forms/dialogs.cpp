@@ -141,11 +141,12 @@ bool EndsWithNoCase(const std::string& text, const std::string& ending)
            });
 }
 
-// Whether an existing file may be replaced; the person may say no.
+// Whether an existing file may be replaced; the person may say no. What is
+// no regular file is never replaced, and the writer says so: no question.
 bool MayWrite(const std::string& fileName, const std::string& title)
 {
     const QFileInfo file(QString::fromStdString(fileName));
-    if (!file.exists())
+    if (!file.exists() || !file.isFile())
         return true;
     return MessageBox(file.fileName().toStdString() + " already exists.\nDo you want to replace it?", title,
                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)

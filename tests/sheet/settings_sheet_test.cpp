@@ -465,7 +465,8 @@ TEST_F(SettingsSheet, FailedWriteLeavesNothingBehind)
 }
 
 // Save and Print to File write through the same writer as the command
-// line: a named pipe under the chosen name is refused, never opened.
+// line: a named pipe under the chosen name is refused, never opened, and
+// the save dialog does not offer to replace it first.
 TEST_F(SettingsSheet, SaveAndPrintToFileRefuseWhatIsNoRegularFile)
 {
     const QString pipe = folder.filePath("sheet.pdf");
@@ -486,6 +487,7 @@ TEST_F(SettingsSheet, SaveAndPrintToFileRefuseWhatIsNoRegularFile)
             << boxes[0].Text;
         EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, MB_ICONERROR);
     }
+    EXPECT_TRUE(questions.empty());
     struct stat state {};
     ASSERT_EQ(lstat(QFile::encodeName(pipe).constData(), &state), 0);
     EXPECT_TRUE(S_ISFIFO(state.st_mode));
