@@ -1,6 +1,7 @@
 #include "platform/core/file_writer.h"
 
 #include <cerrno>
+#include <deque>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -46,18 +47,25 @@ private:
 [[noreturn]] void Fail(const std::string& reason) { throw EFileWriteError(reason); }
 [[noreturn]] void FailWith(int error) { Fail(std::system_category().message(error)); }
 
-// "folder/name" as the folder and the name in it.
-std::pair<std::string, std::string> Split(const std::string& path)
+// The names of a path, in order; "." and empty names are no step.
+std::deque<std::string> Names(std::string_view path)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return { ".", path };
-    return { slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1) };
+    std::deque<std::string> names;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (!name.empty() && name != ".")
+            names.emplace_back(name);
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return names;
 }
 
-TFolder OpenFolder(int at, const std::string& path)
+// A folder held open as a place to name files from, without the right to
+// read its list: a folder that may only be searched and written is enough.
+TFolder OpenFolder(int at, const char* path)
 {
-    const int fd = openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openat(at, path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         FailWith(errno);
     return TFolder(fd);
@@ -110,37 +118,65 @@ struct TTarget {
     std::optional<struct stat> Existing;
 };
 
+// Walks the name one step at a time, following each link itself, so that
+// the rule for shared folders holds for every link on the way, whatever
+// the kernel is set to.
 TTarget FindTarget(const std::string& fileName)
 {
-    auto [folderPath, name] = Split(fileName);
-    TFolder folder = OpenFolder(AT_FDCWD, folderPath);
-    for (int links = 0;; ++links) {
-        if (name.empty())
-            FailWith(EISDIR);
+    if (fileName.empty())
+        FailWith(ENOENT);
+    // A name ending in a slash names a folder.
+    if (fileName.ends_with('/'))
+        FailWith(EISDIR);
+    TFolder folder = OpenFolder(AT_FDCWD, fileName.starts_with('/') ? "/" : ".");
+    std::deque<std::string> names = Names(fileName);
+    int links = 0;
+    bool throughLink = false;
+    while (!names.empty()) {
+        const std::string name = std::move(names.front());
+        names.pop_front();
+        const bool last = names.empty();
         struct stat entry {};
         if (fstatat(folder.Fd(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
+            if (errno != ENOENT || !last)
                 FailWith(errno);
             return { std::move(folder), name, std::nullopt };
         }
-        const std::string through = links > 0 ? "It is a link to " : "It is ";
-        if (S_ISREG(entry.st_mode))
-            return { std::move(folder), name, entry };
-        if (!S_ISLNK(entry.st_mode))
-            Fail(through + KindOf(entry.st_mode) + ", not a regular file, and is left as it is");
-        struct stat folderState {};
-        if (fstat(folder.Fd(), &folderState) != 0)
-            FailWith(errno);
-        if (!MayFollow(folderState, entry))
-            Fail(through + "a link that another user made in a shared folder (sticky and writable by everyone); "
-                           "such a link is not followed");
-        if (links == kMostLinks)
-            FailWith(ELOOP);
-        const std::string target = ReadLink(folder, name);
-        auto [targetFolder, targetName] = Split(target);
-        folder = OpenFolder(target.starts_with('/') ? AT_FDCWD : folder.Fd(), targetFolder);
-        name = std::move(targetName);
+        if (S_ISLNK(entry.st_mode)) {
+            struct stat folderState {};
+            if (fstat(folder.Fd(), &folderState) != 0)
+                FailWith(errno);
+            if (!MayFollow(folderState, entry))
+                Fail(std::string(last ? "It is " : "Its path holds ")
+                    + "a link that another user made in a shared folder (sticky and writable by everyone); "
+                      "such a link is not followed");
+            if (++links > kMostLinks)
+                FailWith(ELOOP);
+            const std::string target = ReadLink(folder, name);
+            if (target.ends_with('/') && last)
+                FailWith(EISDIR);
+            if (target.starts_with('/'))
+                folder = OpenFolder(AT_FDCWD, "/");
+            std::deque<std::string> targetNames = Names(target);
+            names.insert(names.begin(), targetNames.begin(), targetNames.end());
+            throughLink = last || throughLink;
+            if (names.empty())
+                FailWith(EISDIR);
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(entry.st_mode))
+                FailWith(ENOTDIR);
+            folder = OpenFolder(folder.Fd(), name.c_str());
+            continue;
+        }
+        if (!S_ISREG(entry.st_mode))
+            Fail(std::string(throughLink ? "It is a link to " : "It is ") + KindOf(entry.st_mode)
+                + ", not a regular file, and is left as it is");
+        return { std::move(folder), name, entry };
     }
+    // The name ends in "." or "..", or a link leads to "/".
+    FailWith(EISDIR);
 }
 
 void WriteAll(int fd, std::string_view bytes)
@@ -231,8 +267,11 @@ void WriteWholeFile(const std::string& fileName, std::string_view bytes)
             renamed = renameat(folder, written.c_str(), folder, target.Name.c_str());
         if (renamed == 0) {
             // The new name reaches the disk too; a folder that cannot be
-            // synchronised (some file systems) still holds it.
-            fsync(folder);
+            // opened or synchronised (some file systems) still holds it.
+            if (const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); listing >= 0) {
+                fsync(listing);
+                close(listing);
+            }
             return;
         }
         const int error = errno;

@@ -202,15 +202,20 @@ TEST_F(FileWriter, FollowsLinksInSharedFoldersOnlyAsTheKernelWould)
     };
     link("shared/card.pdf", At("roots.conf"), kOtherUser);
     link("shared/mine.pdf", At("roots.conf"), 0);
-    // Through a link of the user's own that leads into the shared folder.
+    // Through a link of the user's own that leads into the shared folder,
+    // and through another user's link to a folder.
     link("via.pdf", At("shared/card.pdf"), 0);
+    link("shared/folder", folder, kOtherUser);
 
     const std::string refused = "a link that another user made in a shared folder";
-    EXPECT_NE(Refusal(At("shared/card.pdf")).find(refused), std::string::npos);
-    EXPECT_NE(Refusal(At("via.pdf")).find(refused), std::string::npos);
+    for (const char* name : { "shared/card.pdf", "via.pdf", "shared/folder/roots.conf", "shared/folder/new.pdf" }) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(Refusal(At(name)).find(refused), std::string::npos) << Refusal(At(name));
+    }
     EXPECT_EQ(Read(At("roots.conf")), "root's own");
     EXPECT_TRUE(S_ISLNK(Lstat(At("shared/card.pdf")).st_mode));
-    EXPECT_EQ(Entries(At("shared")), (std::set<std::string> { "card.pdf", "mine.pdf" }));
+    EXPECT_EQ(Entries(At("shared")), (std::set<std::string> { "card.pdf", "folder", "mine.pdf" }));
+    EXPECT_FALSE(Entries(folder).contains("new.pdf"));
 
     EXPECT_EQ(Refusal(At("shared/mine.pdf"), "root's link"), "");
     EXPECT_EQ(Read(At("roots.conf")), "root's link");
@@ -224,8 +229,19 @@ TEST_F(FileWriter, FollowsLinksInSharedFoldersOnlyAsTheKernelWould)
 
 TEST_F(FileWriter, SaysWhyAFileCannotBeWritten)
 {
-    EXPECT_EQ(Refusal(At("missing/card.pdf")), "No such file or directory");
-    EXPECT_EQ(Refusal(folder + "/"), "Is a directory");
+    Put(At("plain"), "");
+    const struct {
+        std::string Name;
+        const char* Reason;
+    } cases[] = {
+        { At("missing/card.pdf"), "No such file or directory" },
+        { At("plain/card.pdf"), "Not a directory" },
+        { folder + "/", "Is a directory" },
+        { folder + "/..", "It is a folder, not a regular file, and is left as it is" },
+        { "", "No such file or directory" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Refusal(c.Name), c.Reason) << c.Name;
 
     if (geteuid() != 0)
         GTEST_SKIP() << "a read-only file system takes root to mount";
