@@ -225,7 +225,7 @@ void PrintSheet(const TSheet& sheet)
 {
     try {
         PrintPage(sheet.Title, LocalePaperSize(), [&sheet](TPageCanvas& canvas) { DrawSheet(canvas, sheet); },
-            "The settings sheet can also be saved with File, Save Settings Sheet.");
+            "The settings sheet can still be saved with File, Save Settings Sheet.");
     } catch (const EPrintError& error) {
         const std::string printer = error.Printer.empty() ? "(no printer)" : error.Printer;
         MessageBox(std::string(kSheetNotPrinted) + "\n" + printer + "\n\n" + error.what(), "Error", MB_OK | MB_ICONERROR);

@@ -293,7 +293,7 @@ bool PrintPage(const std::string& documentName, TPaperSize paper, const TPageDra
         TPrintDialog dialog(&printer, QApplication::activeWindow());
         // Then the dialog offers only a file, without a word why.
         if (QPrinterInfo::availablePrinterNames().isEmpty())
-            AddNote(dialog, WithHint("No printer was found; printing to a PDF file is still offered.", hint));
+            AddNote(dialog, WithHint("No printer was found: the page can be printed to a PDF file only.", hint));
         if (dialog.exec() != QDialog::Accepted) {
             if (!dialog.SilentPrinter().empty())
                 throw EPrintError(dialog.SilentPrinter(), dialog.Service().Reason());
