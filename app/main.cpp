@@ -48,20 +48,6 @@ int BecomeWindowProgram(char** argv, int failure)
     return failure;
 }
 
-// The settings sheet's pictures and their compressed copies take several
-// megabytes for the moment the page is made. Taken from the system in huge
-// pages, where it hands them out on request, they cost a few page faults
-// instead of one for every 4 KiB, and on a virtual machine a page fault can
-// cost as much as compressing the page. A setting of the user's own comes
-// later in the list and wins.
-void AskForHugePages()
-{
-    constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
-    const char* own = std::getenv("GLIBC_TUNABLES");
-    const std::string tunables = own && *own ? std::string(kHugePages) + ":" + own : std::string(kHugePages);
-    setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,8 +55,5 @@ int main(int argc, char** argv)
     if (argc <= 1)
         return BecomeWindowProgram(argv, EXIT_FAILURE);
     return RunCommandLine(argc, argv,
-        [argv](const TCommandLine&, const std::string&) {
-            AskForHugePages();
-            return BecomeWindowProgram(argv, kExitNotSaved);
-        });
+        [argv](const TCommandLine&, const std::string&) { return BecomeWindowProgram(argv, kExitNotSaved); });
 }
