@@ -7,7 +7,6 @@
 #include "platform/controls/qt_bridge.h"
 #include "platform/input/qt_input.h"
 #include "platform/windowing/qt_windowing.h"
-#include "platform/graphics/qt_font.h"
 #include "platform/stdctrls.h"
 
 #include <QApplication>
@@ -655,7 +654,6 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
             if (type == QtCriticalMsg || type == QtFatalMsg)
                 toolkitHandler(type, context, text);
         });
-        ReadFontConfigurationAhead();
         m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
     }
     if (!QApplication::instance()) {
@@ -673,8 +671,6 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
             && (!display.CanShowError
                 || QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms").entryList({ "*wayland*" }).isEmpty()))
             std::exit(EXIT_FAILURE);
-        // After the environment is settled: the reading looks at it.
-        ReadFontConfigurationAhead();
         m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
         if (!display.Error.empty()) {
             QMessageBox::critical(nullptr, QString::fromStdString(m_title), QString::fromStdString(display.Error));

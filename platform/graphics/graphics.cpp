@@ -16,12 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <initializer_list>
 #include <set>
-#include <system_error>
-
-#include <fontconfig/fontconfig.h>
 
 // --- Colours ----------------------------------------------------------------
 
@@ -112,34 +108,6 @@ const InterfaceFace kInterfaceFaces[] = {
     { "Marlett", { "marlett.ttf" }, false },
 };
 
-// The font configuration read ahead, if it was (ReadFontConfigurationAhead).
-class FontConfigurationAhead {
-public:
-    static FontConfigurationAhead& The()
-    {
-        static FontConfigurationAhead instance;
-        return instance;
-    }
-    void Start()
-    {
-        if (m_read.valid())
-            return;
-        try {
-            m_read = std::async(std::launch::async, [] { FcInit(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the toolkit reads it at the first font.
-        }
-    }
-    void Wait()
-    {
-        if (m_read.valid())
-            m_read.get();
-    }
-
-private:
-    std::future<void> m_read;
-};
-
 // Whether the family is installed (after registering it, if it is one of
 // ours). Asking the font database resolves aliases through the font
 // configuration, which is slow enough to dominate start-up when every label
@@ -150,7 +118,6 @@ bool FamilyInstalled(const QString& family)
     static std::set<const InterfaceFace*> registered;
     if (const auto it = known.constFind(family); it != known.cend())
         return *it;
-    FontConfigurationAhead::The().Wait();
     const auto addFace = [](const InterfaceFace& face) {
         bool added = true;
         for (const char* file : face.files)
@@ -220,8 +187,6 @@ QFont CanvasFont(const TFont& font, double scale)
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 } // namespace
-
-void ReadFontConfigurationAhead() { FontConfigurationAhead::The().Start(); }
 
 int TFont::Size() const { return -MulDiv(m_height, 72, kPixelsPerInch); }
 

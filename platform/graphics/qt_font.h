@@ -20,8 +20,3 @@ QFont ToQFont(const TFont& font);
 // of the font's size, which is what the classic interface faces have (13
 // pixels for 11 at scale 1).
 int LineSpacing(const QFont& font);
-
-// Reads the system's font configuration on a thread of its own, while the
-// toolkit connects to the display; the first font asked for waits for it.
-// The toolkit would otherwise read it then, on the way to the first picture.
-void ReadFontConfigurationAhead();
