@@ -44,15 +44,29 @@ std::string Clipped(const std::string& name, std::size_t most = 24)
     return name.substr(0, end) + "\u2026";
 }
 
-std::string ClaimText(const TPortClaim& claim)
+std::string ClaimRange(const TPortClaim& claim)
 {
-    std::string text = claim.Name + " (" + RangeText(claim.First, claim.Last);
+    std::string text = RangeText(claim.First, claim.Last);
     if (!claim.Inside.empty()) {
         text += ", with " + Listed(claim.Inside.size(), [&](std::size_t i) {
             return claim.Inside[i].Name + " at " + RangeText(claim.Inside[i].First, claim.Inside[i].Last);
         });
     }
-    return text + ")";
+    return text;
+}
+
+// "floppy (3F2, 3F4–3F5), ttyS0 (3F8–3FF)": each device once, with all of
+// its ranges that clash.
+std::string ClashesText(const std::vector<TPortClaim>& clashes)
+{
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const TPortClaim& claim : clashes) {
+        if (!named.empty() && named.back().first == claim.Name)
+            named.back().second += ", " + ClaimRange(claim);
+        else
+            named.emplace_back(claim.Name, ClaimRange(claim));
+    }
+    return Listed(named.size(), [&](std::size_t i) { return named[i].first + " (" + named[i].second + ")"; });
 }
 
 const TSourceSight* FindSource(const TCardVerdict& verdict, const char* path)
@@ -195,7 +209,7 @@ TStatusText PortFindings(const TCardVerdict& verdict)
         return { range + " not checked", "The I/O range " + range + " could not be checked" };
     if (verdict.PortClash()) {
         const auto& clashes = verdict.PortClashes;
-        std::string whole = range + " overlaps " + Listed(clashes.size(), [&](std::size_t i) { return ClaimText(clashes[i]); });
+        std::string whole = range + " overlaps " + ClashesText(clashes);
         std::string shortText = range + " in use by " + Clipped(clashes.front().Name)
             + (clashes.size() > 1 ? " +" + std::to_string(clashes.size() - 1) : "");
         if (verdict.NearestFreeBase) {

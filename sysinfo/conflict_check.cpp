@@ -1,34 +1,11 @@
 #include "sysinfo/conflict_check.h"
 
-#include "sysinfo/system_files.h"
+#include "sysinfo/system_sources.h"
 #include "sysinfo/system_tables.h"
 
 #include <unistd.h>
 
 namespace {
-
-TSourceState StateOf(TFileState state)
-{
-    switch (state) {
-    case TFileState::Read:
-        return TSourceState::Seen;
-    case TFileState::Denied:
-        return TSourceState::NeedsRoot;
-    case TFileState::Unreadable:
-        break;
-    }
-    return TSourceState::Unreadable;
-}
-
-// One of the kernel's tables, or what stands for it when it cannot be read.
-template <typename Parse>
-TSourceClaims ReadTable(const char* name, const char* path, Parse parse)
-{
-    const TSystemFile file = ReadSystemFile(name);
-    if (file.State != TFileState::Read)
-        return { { path, StateOf(file.State), false }, {}, {} };
-    return parse(file.Text, file.Cut);
-}
 
 std::string MachineName()
 {
@@ -42,10 +19,7 @@ std::string MachineName()
 
 TSystemClaims ReadSystemClaims()
 {
-    std::vector<TSourceClaims> sources;
-    sources.push_back(ReadTable("ioports", kIoPortsPath, &IoPortsClaims));
-    sources.push_back(ReadTable("interrupts", kInterruptsPath, &InterruptsClaims));
-    TSystemClaims claims = MergeClaims(sources);
+    TSystemClaims claims = MergeClaims(ReadSystemSources());
     claims.Machine = MachineName();
     claims.SeenAt = std::chrono::system_clock::now();
     return claims;

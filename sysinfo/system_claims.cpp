@@ -78,66 +78,110 @@ TSystemClaims MergeClaims(const std::vector<TSourceClaims>& sources)
         for (std::size_t i = 1; i < holders.size(); ++i)
             groups.Join(holders[i], holders[0]);
 
-    // The group's best name, and every name it goes by.
-    std::vector<std::size_t> best(devices.size());
-    std::iota(best.begin(), best.end(), std::size_t { 0 });
+    // Every name a group goes by.
     std::map<std::size_t, std::set<std::string, std::less<>>> names;
     for (const TNamed& named : devices) {
-        const std::size_t group = groups.Find(named.Index);
-        if (Better(*named.Device, *devices[best[group]].Device))
-            best[group] = named.Index;
-        auto& known = names[group];
+        auto& known = names[groups.Find(named.Index)];
         known.insert(named.Device->Name);
         known.insert(named.Device->Aliases.begin(), named.Device->Aliases.end());
     }
+    // On a line, the best name among the group's devices that take an
+    // interrupt: a floppy controller's, not that of its register's driver.
+    std::vector<std::size_t> bestOnLine(devices.size(), devices.size());
+    for (const TNamed& named : devices) {
+        if (named.Device->Irqs.empty())
+            continue;
+        std::size_t& chosen = bestOnLine[groups.Find(named.Index)];
+        if (chosen == devices.size() || Better(*named.Device, *devices[chosen].Device))
+            chosen = named.Index;
+    }
     const auto nameOf = [&](std::size_t device) -> const std::string& {
-        return devices[best[groups.Find(device)]].Device->Name;
+        return devices[bestOnLine[groups.Find(device)]].Device->Name;
     };
 
     // Ranges in address order, the outer before the inner: a range inside
     // the reservation before it is what sits in that reservation.
-    for (const auto& [span, holders] : ranges) {
+    for (const auto& entry : ranges) {
+        const TPortSpan& span = entry.first;
+        const std::vector<std::size_t>& holders = entry.second;
         const std::size_t holder = *std::min_element(holders.begin(), holders.end(),
             [&](std::size_t a, std::size_t b) { return Better(*devices[a].Device, *devices[b].Device); });
         const std::string& name = devices[holder].Device->Name;
+        // A device's next block where its last one ends is the same block.
+        const auto joins = [&](const std::string& last, uint32_t lastEnd) {
+            return last == name && span.First <= lastEnd + 1;
+        };
+        if (!merged.Ports.empty() && span.First <= merged.Ports.back().Last + 1 && joins(merged.Ports.back().Name, merged.Ports.back().Last)) {
+            merged.Ports.back().Last = std::max(merged.Ports.back().Last, span.Last);
+            continue;
+        }
         if (!merged.Ports.empty() && span.Last <= merged.Ports.back().Last) {
             TPortClaim& around = merged.Ports.back();
-            // A device's own blocks inside its reservation are not named again.
-            const bool known = name == around.Name
-                || (!around.Inside.empty() && around.Inside.back().Name == name
-                    && span.Last <= around.Inside.back().Last);
-            if (!known)
+            if (name == around.Name)
+                continue;
+            if (!around.Inside.empty() && joins(around.Inside.back().Name, around.Inside.back().Last))
+                around.Inside.back().Last = std::max(around.Inside.back().Last, span.Last);
+            else
                 around.Inside.push_back({ span.First, span.Last, name });
             continue;
         }
         merged.Ports.push_back({ span.First, span.Last, name, {} });
     }
+    // The legacy line of a kernel interrupt number: as the interrupt table
+    // maps it; without one, a number below 16 is the line.
+    std::map<int, int> lineOfIrq;
+    bool irqsAreLines = true;
+    for (const TSourceClaims& source : sources) {
+        if (source.Sight.Path != kInterruptsPath || source.Sight.State != TSourceState::Seen)
+            continue;
+        lineOfIrq.insert(source.LineOfIrq.begin(), source.LineOfIrq.end());
+        irqsAreLines = source.IrqsAreLines;
+    }
+    const auto onLine = [&](const TClaimedDevice& device, int line) {
+        return std::any_of(device.Irqs.begin(), device.Irqs.end(), [&](int irq) {
+            const auto mapped = lineOfIrq.find(irq);
+            if (mapped != lineOfIrq.end())
+                return mapped->second == line;
+            return irqsAreLines && irq == line && irq > 0;
+        });
+    };
+
     // A line's users: the names the interrupt table gives, each as its
     // device's best name, then the devices no table names on the line.
     for (int line = 0; line < kLegacyLines; ++line) {
         std::vector<std::string>& users = merged.Lines[std::size_t(line)];
-        std::vector<std::size_t> onLine;
+        std::vector<std::size_t> claimants;
         std::unordered_map<std::string_view, std::size_t> byName;
         for (const TNamed& named : devices) {
-            if (std::find(named.Device->Lines.begin(), named.Device->Lines.end(), line) == named.Device->Lines.end())
+            if (named.Device->Irqs.empty() || !onLine(*named.Device, line))
                 continue;
-            onLine.push_back(named.Index);
+            claimants.push_back(named.Index);
             for (const std::string& name : names[groups.Find(named.Index)])
                 byName.emplace(name, named.Index);
         }
         std::unordered_set<std::string_view> added;
+        // Devices the interrupt table has named by their drivers' names.
+        std::unordered_set<std::size_t> named;
         const auto add = [&](const std::string& name) {
             if (added.insert(name).second)
                 users.push_back(name);
         };
         for (const TSourceClaims& source : sources) {
             for (const std::string& user : source.LineUsers[std::size_t(line)]) {
+                // A driver's name says more than a bus address or a number.
                 const auto device = byName.find(user);
-                add(device == byName.end() ? user : nameOf(device->second));
+                if (device == byName.end() || devices[bestOnLine[groups.Find(device->second)]].Device->Rank > kRankDriver) {
+                    add(user);
+                    if (device != byName.end())
+                        named.insert(groups.Find(device->second));
+                } else {
+                    add(nameOf(device->second));
+                }
             }
         }
-        for (const std::size_t device : onLine)
-            add(nameOf(device));
+        for (const std::size_t device : claimants)
+            if (!named.contains(groups.Find(device)))
+                add(nameOf(device));
     }
     return merged;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TPortRange {
@@ -69,7 +70,9 @@ struct TClaimedDevice {
     std::vector<std::string> Aliases;
     // Several for a device that decodes more than one block.
     std::vector<TPortSpan> Ports;
-    std::vector<int> Lines;
+    // The kernel's numbers of its interrupts, which the interrupt table maps
+    // to legacy lines.
+    std::vector<int> Irqs;
     // Of the names that several sources give one range, the lowest rank's
     // is shown: a driver's or a port's name before a motherboard
     // reservation's number.
@@ -77,13 +80,27 @@ struct TClaimedDevice {
 };
 
 // Ranks of names, best first.
-enum : int { kRankPort = 0, kRankDriver = 1, kRankBusDevice = 2, kRankReservation = 3 };
+enum : int {
+    // A port's own name (ttyS0, parport0), the graphics card's VGA ports.
+    kRankPort,
+    // The VGA ports that a root bus routes to the graphics card.
+    kRankVgaWindow,
+    kRankDriver,
+    // A PCI function's address, a PNP device's number with what it is.
+    kRankBusDevice,
+    // A motherboard reservation's number.
+    kRankReservation,
+};
 
 struct TSourceClaims {
     TSourceSight Sight;
     std::vector<TClaimedDevice> Devices;
     // Users of the legacy lines by name only, as /proc/interrupts lists them.
     std::array<std::vector<std::string>, kLegacyLines> LineUsers;
+    // From the interrupt table: the legacy line of each interrupt it lists
+    // on one, and whether the kernel's numbers below 16 are the ISA lines.
+    std::vector<std::pair<int, int>> LineOfIrq;
+    bool IrqsAreLines { true };
 };
 
 // Everything the check saw, merged.

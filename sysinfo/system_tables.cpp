@@ -202,7 +202,7 @@ TIoPortsTable ParseIoPorts(std::string_view text)
     TIoPortsTable table;
     bool allZero = true;
     bool any = false;
-    TClaimedDevice vga { "VGA ports of the graphics card", { "vga+" }, {}, {}, kRankPort };
+    TClaimedDevice vga { "VGA ports of the graphics card", { "vga+" }, {}, {}, kRankVgaWindow };
     // "  03f8-03ff : serial": two spaces of indent for each level of nesting.
     ForEachLine(text, [&](std::string_view line) {
         const std::size_t indent = line.find_first_not_of(' ');
@@ -284,6 +284,7 @@ TInterruptTable ParseInterrupts(std::string_view text)
         numberedAsIsa = numberedAsIsa || *irq < kLegacyLines;
         rows.push_back({ *irq, pin, Trim(rest) });
     });
+    table.NumberedAsIsa = numberedAsIsa || rows.empty();
     if (numberedAsIsa && std::any_of(rows.begin(), rows.end(), [](const TRow& row) { return row.Irq >= kLegacyLines; }))
         table.PastLegacy = true;
 
@@ -300,6 +301,7 @@ TInterruptTable ParseInterrupts(std::string_view text)
         }
         if (!legacyLine)
             continue;
+        table.LineOfIrq.emplace_back(row.Irq, *legacyLine);
         TUserList& users = lines[static_cast<std::size_t>(*legacyLine)];
         std::string_view rest = row.Users;
         while (!rest.empty()) {
@@ -318,12 +320,13 @@ TSourceClaims IoPortsClaims(std::string_view text, bool cut)
     TIoPortsTable table = ParseIoPorts(text);
     TSourceClaims source { { kIoPortsPath, table.Hidden ? TSourceState::NeedsRoot : TSourceState::Seen,
                                cut && !table.PastCard && !table.Hidden },
-        std::move(table.Devices), {} };
+        std::move(table.Devices), {}, {}, true };
     return source;
 }
 
 TSourceClaims InterruptsClaims(std::string_view text, bool cut)
 {
     TInterruptTable table = ParseInterrupts(text);
-    return { { kInterruptsPath, TSourceState::Seen, cut && !table.PastLegacy }, {}, std::move(table.Users) };
+    return { { kInterruptsPath, TSourceState::Seen, cut && !table.PastLegacy }, {}, std::move(table.Users),
+        std::move(table.LineOfIrq), table.NumberedAsIsa };
 }

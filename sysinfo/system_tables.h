@@ -35,6 +35,10 @@ TIoPortsTable ParseIoPorts(std::string_view text);
 // line; names are valid UTF-8 without control characters.
 struct TInterruptTable {
     std::array<std::vector<std::string>, kLegacyLines> Users;
+    // Each row's interrupt number and the legacy line it is filed under.
+    std::vector<std::pair<int, int>> LineOfIrq;
+    // The rows below 16 are numbered as the ISA lines.
+    bool NumberedAsIsa { true };
     // The text went on past the rows that can be legacy lines.
     bool PastLegacy { false };
 };

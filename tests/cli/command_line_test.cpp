@@ -329,6 +329,67 @@ TEST(CommandLine, TextsInTheCharactersTheLocaleShows)
     EXPECT_EQ(TerminalText("caf\u00e9\xff", true), "caf\u00e9\xff");
 }
 
+// Run by a user without administrator rights, the check works from what
+// sysfs shows every user: a clash seen is a clash, and no clash seen is
+// incomplete sight, with the sources named.
+TEST(CommandLine, ChecksWithoutRootFromSysfs)
+{
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    QFile::setPermissions(proc.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+            | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const QString machine = QString(SETTINGS_TEST_MACHINES) + "/desktop_2009";
+    ASSERT_TRUE(QFile::copy(machine + "/interrupts", proc.filePath("interrupts")));
+    {
+        QFile ports(proc.filePath("ioports"));
+        ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+        ports.write("0000-0000 : dma1\n0000-0000 : pnp 00:02\n  0000-0000 : it87\n0000-0000 : serial\n");
+    }
+    QFile::setPermissions(proc.filePath("ioports"), QFile::ReadOwner | QFile::ReadOther | QFile::ReadGroup);
+    QFile::setPermissions(proc.filePath("interrupts"), QFile::ReadOwner | QFile::ReadOther | QFile::ReadGroup);
+
+    // As root the program runs as nobody; as any other user, as that user.
+    const auto runAsUser = [](const QStringList& arguments, const QString& procDir, const QString& sysDir) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        for (const auto& [name, value] : { std::pair { "SETTINGS_PROC_DIR", procDir }, { "SETTINGS_SYS_DIR", sysDir } })
+            if (value.isEmpty())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        if (::geteuid() == 0)
+            process.start("setpriv", QStringList { "--reuid=65534", "--regid=65534", "--clear-groups", SETTINGS_PROGRAM } + arguments);
+        else
+            process.start(SETTINGS_PROGRAM, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return TRun {};
+        return TRun { process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString() };
+    };
+    const std::string rootOnly = "dpx508-settings: /proc/ioports shows its addresses to root only, so ISA cards set "
+                                 "by hand and the kernel's own ports are unseen\n";
+
+    const TRun clash = runAsUser({ "--address", "230", "--irq", "3", "--check" }, proc.path(), machine + "/sys");
+    EXPECT_EQ(clash.Status, kExitClash) << clash.Err;
+    EXPECT_EQ(clash.Out, "230\u2013""23F overlaps pnp 00:02 (228\u2013""237); the nearest free base address is 240\n"
+                         "IRQ3 is in use by ttyS1; free lines: IRQ5, IRQ10, IRQ11\n");
+    EXPECT_EQ(clash.Err, rootOnly);
+
+    const TRun free = runAsUser({ "--address", "300", "--free", "--json" }, proc.path(), machine + "/sys");
+    EXPECT_EQ(free.Status, kExitCannotSee);
+    EXPECT_NE(free.Out.find("\"irqs\":[5,10,11],\"complete\":false}"), std::string::npos) << free.Out;
+    for (const char* source : { "/sys/bus/pnp/devices", "/sys/bus/pci/devices", "/sys/class/tty" })
+        EXPECT_NE(free.Out.find(std::string("{\"path\":\"") + source + "\",\"state\":\"seen\""), std::string::npos) << source;
+
+    // This computer's own tables: an answer, never a wait.
+    const TRun own = runAsUser({ "--free", "--json" }, {}, {});
+    EXPECT_TRUE(own.Status == kExitSuccess || own.Status == kExitCannotSee) << own.Status << own.Err;
+    EXPECT_TRUE(own.Out.starts_with("{\"address\":")) << own.Out;
+}
+
 // The sheet written with no display is the page the window saves through
 // File, Save Settings Sheet for the same settings: the same words and the
 // same drawings. A sheet that cannot be written leaves nothing and says why.

@@ -4,6 +4,7 @@
 // devices.
 
 #include "sysinfo/card_verdict.h"
+#include "sysinfo/sysfs_tables.h"
 #include "sysinfo/system_claims.h"
 #include "sysinfo/system_tables.h"
 
@@ -48,7 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckName(user);
     }
 
-    const TSystemClaims claims = MergeClaims({ IoPortsClaims(text, true), InterruptsClaims(text, true) });
+    // The sysfs attribute files, each given the same text, as one source.
+    TSourceClaims sysfs { { "/sys", TSourceState::Seen, false }, {}, {}, {}, true };
+    const auto keep = [&](auto device) {
+        if (device)
+            sysfs.Devices.push_back(std::move(*device));
+    };
+    keep(PnpDevice(text, text, text));
+    keep(SerialPort(text, text, text, text));
+    keep(ParallelPort(text, text, text));
+    for (TClaimedDevice& device : PciDevice(text, text, text, text, text, text))
+        sysfs.Devices.push_back(std::move(device));
+    for (const TClaimedDevice& device : sysfs.Devices)
+        CheckName(device.Name);
+
+    const TSystemClaims claims = MergeClaims({ IoPortsClaims(text, true), InterruptsClaims(text, true), sysfs });
     for (const TPortClaim& claim : claims.Ports)
         if (claim.First > claim.Last)
             std::abort();

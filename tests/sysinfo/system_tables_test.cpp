@@ -75,7 +75,7 @@ TEST(IoPorts, ReservationsAreNamedWholeAndBusWindowsNever)
         bool bits120;
         const char* text;
     } cases[] = {
-        { 0x3F0, false, "3F0\u20133FF overlaps floppy (3F2), floppy (3F4\u20133F5), serial (3F8\u20133FF)" },
+        { 0x3F0, false, "3F0\u20133FF overlaps floppy (3F2, 3F4\u20133F5), serial (3F8\u20133FF)" },
         { 0x2F0, false, "2F0\u20132FF overlaps serial (2F8\u20132FF)" },
         // Only the bus window covers it: no clash.
         { 0x300, true, "" },
@@ -222,6 +222,16 @@ TEST_F(SystemFolder, AFileForRootOnlyNeedsRootRights)
     if (::access(Path("interrupts").c_str(), R_OK) == 0)
         GTEST_SKIP() << "root reads any file";
     EXPECT_EQ(IrqStatus(check.Judge({ .Irq = 5 })).Whole, "IRQ5 could not be checked: /proc/interrupts is readable by root only");
+}
+
+// A FIFO in a table's place is never waited on: it is no table.
+TEST_F(SystemFolder, AFifoIsNoTable)
+{
+    Write("ioports", kDesktopPorts);
+    ASSERT_EQ(::mkfifo(Path("interrupts").c_str(), 0600), 0);
+    const TCardVerdict verdict = check.Judge({ .Address = 0x300, .Irq = 5 });
+    EXPECT_EQ(IrqStatus(verdict).Whole, "IRQ5 could not be checked: /proc/interrupts could not be read");
+    EXPECT_EQ(ReadSystemFile("interrupts").State, TFileState::Unreadable);
 }
 
 // A table past the limit is read to the last whole line before it.
