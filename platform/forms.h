@@ -8,7 +8,6 @@
 #include <vector>
 
 class TMainMenu;
-class TButton;
 class TForm;
 class FormWidget;
 
@@ -32,6 +31,10 @@ constexpr int kMenuBarHeight = 20;
 constexpr int kPointerWatchInterval = 40;
 // Whether the pointer watch's timer runs.
 bool PointerWatchTicking();
+
+// The form a control stands on: the control itself when it is a form, else
+// its nearest parent that is one.
+TForm* FormOf(TControl* control);
 
 struct TSizeConstraints {
     int MinWidth { 0 };
@@ -89,9 +92,12 @@ public:
     TWinControl* ActiveControl() const;
     void SetActiveControl(TWinControl* control);
 
-    // Buttons that Enter and Escape click.
-    TButton* DefaultButton() const { return m_defaultButton; }
-    TButton* CancelButton() const { return m_cancelButton; }
+    // Buttons that Enter and Escape click. A button registers itself as it
+    // becomes the default or cancel button of its form, or leaves it.
+    TControl* DefaultButton() const { return m_defaultButton; }
+    TControl* CancelButton() const { return m_cancelButton; }
+    void SetDefaultButton(TControl* button, bool on);
+    void SetCancelButton(TControl* button, bool on);
 
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
@@ -109,11 +115,7 @@ protected:
     void CaptionChanged() override;
 
 private:
-    friend class TButton;
     friend class FormWidget;
-    friend class TMainMenu;
-    void SetDefaultButton(TButton* button, bool on);
-    void SetCancelButton(TButton* button, bool on);
     void PlaceOnFirstShow();
     void SyncWindowGeometry();
     void WindowResized(int clientWidth, int clientHeight);
@@ -128,7 +130,6 @@ private:
     void WindowStateChanged();
     void LeaveMinimized();
     void PlaceBeforeShowingAgain();
-    friend void CheckPointerWatch(TPoint pointer);
 
     FormWidget* m_window { nullptr };
     QWidget* m_client { nullptr };
@@ -138,8 +139,8 @@ private:
     TWindowState m_windowState { wsNormal };
     TSizeConstraints m_constraints;
     TWeak<TMainMenu> m_menu;
-    TWeak<TButton> m_defaultButton;
-    TWeak<TButton> m_cancelButton;
+    TWeak<TControl> m_defaultButton;
+    TWeak<TControl> m_cancelButton;
     bool m_shownBefore { false };
     // Counts the window's moves; a place is taken when no move followed.
     unsigned m_moveSerial { 0 };
@@ -147,7 +148,6 @@ private:
     bool m_syncing { false };
     bool m_alignOnResize { false };
     bool m_pointerWatch { false };
-    bool m_pointerInside { false };
 };
 
 using TExceptionEvent = TEvent<void(TObject* sender, const std::exception& e)>;

@@ -27,6 +27,7 @@ ROOMS = {
     "input": ["forms"],
     "accessibility": ["stdctrls", "input"],
     "printing": ["graphics"],
+    "application": ["accessibility"],
 }
 PROGRAM = ["app", "board", "widgets", "supporter", "card", "cli", "sheet", "sysinfo"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)

@@ -1,9 +1,8 @@
 #include "platform/controls.h"
 
-#include "platform/input/focus_entry.h"
-#include "platform/forms.h"
+#include "platform/controls/control_hooks.h"
+#include "platform/windowing/window_activation.h"
 #include "platform/controls/qt_bridge.h"
-#include "platform/accessibility/accessibility.h"
 
 #include <QApplication>
 #include <QHash>
@@ -47,6 +46,12 @@ private:
 void RegisterHandle(const QWidget* widget, TWinControl* control) { HandleRegistry::The().Register(widget, control); }
 void UnregisterHandle(const QWidget* widget) { HandleRegistry::The().Unregister(widget); }
 
+TControlHooks& ControlHooks()
+{
+    static TControlHooks hooks;
+    return hooks;
+}
+
 TWinControl* TWinControl::FromHandle(const QWidget* widget) { return HandleRegistry::The().ControlFor(widget); }
 
 TWinControl* ControlOf(QWidget* widget)
@@ -86,7 +91,7 @@ TControl::TControl(TComponent* owner)
 TControl::~TControl()
 {
     BeginDestroy();
-    AccessibleControlGone(this);
+    Tell(ControlHooks().Gone, this);
     if (m_parent)
         m_parent->RemoveControl(this);
 }
@@ -97,7 +102,7 @@ void TControl::SetAccessibleName(std::string name)
         return;
     m_accessibleName = std::move(name);
     AccessibleNameChanged();
-    NotifyAccessibleChange(this);
+    Tell(ControlHooks().Changed, this);
 }
 
 TAccessibleInfo TControl::Describe() const { return { arClient, m_accessibleName, {} }; }
@@ -355,7 +360,7 @@ void TGraphicControl::Invalidate()
     if (Parent())
         Parent()->InvalidateRect(BoundsRect());
     // Whatever changes the look may change what the control says.
-    NotifyAccessibleChange(this);
+    Tell(ControlHooks().Changed, this);
 }
 
 TAccessibleInfo TGraphicControl::Describe() const { return { arGraphic, AccessibleName(), {} }; }
@@ -579,14 +584,16 @@ void TWinControl::FocusFor(int reason)
     if (!target)
         return;
     QWidget* window = target->window();
-    if (window->isVisible() && !window->isActiveWindow() && FocusEntry::The().MayActivate())
+    // Never from inside a pointer-tracking round over a pointer at rest
+    // (WindowActivation::MayActivate).
+    if (window->isVisible() && !window->isActiveWindow() && WindowActivation::The().MayActivate())
         window->activateWindow();
     target->setFocus(static_cast<Qt::FocusReason>(reason));
     // The toolkit reports focus changes only within the active window; a
     // window that the window system has not activated, or never will, has
     // its focused control all the same.
     if (window->isVisible() && ControlOf(window->focusWidget()) == this)
-        FocusEntry::The().MovedTo(this);
+        Tell(ControlHooks().Focused, this);
 }
 
 bool TWinControl::Focused() const
@@ -695,7 +702,7 @@ void TWinControl::SetFocusedChild(TGraphicControl* child)
     m_focusedChild = child;
     if (child) {
         InvalidateRect(FocusMarkRect(child));
-        NotifyAccessibleFocus(child);
+        Tell(ControlHooks().WindowlessFocused, child);
     }
 }
 
@@ -748,7 +755,7 @@ void TWinControl::Invalidate()
 {
     if (QWidget* w = ClientWidget())
         w->update();
-    NotifyAccessibleChange(this);
+    Tell(ControlHooks().Changed, this);
 }
 
 void TWinControl::Repaint()
@@ -894,7 +901,7 @@ void BufferedWidget::focusInEvent(QFocusEvent* event)
 {
     if (TGraphicControl* child = m_control->FocusedChild()) {
         m_control->InvalidateRect(m_control->FocusMarkRect(child));
-        NotifyAccessibleFocus(child);
+        Tell(ControlHooks().WindowlessFocused, child);
     }
     QWidget::focusInEvent(event);
 }

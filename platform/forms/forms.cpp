@@ -1,35 +1,37 @@
 #include "platform/forms.h"
 
-#include "platform/dialogs.h"
-#include "platform/windowing/display_session.h"
-#include "platform/input/focus_entry.h"
-#include "platform/menus.h"
+#include "platform/controls/control_hooks.h"
 #include "platform/controls/qt_bridge.h"
-#include "platform/input/qt_input.h"
+#include "platform/forms/form_hooks.h"
+#include "platform/menus.h"
 #include "platform/windowing/qt_windowing.h"
-#include "platform/stdctrls.h"
+#include "platform/windowing/window_activation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QIcon>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPixmap>
 #include <QResizeEvent>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
+
+TFormHooks& FormHooks()
+{
+    static TFormHooks hooks;
+    return hooks;
+}
+
+TForm* FormOf(TControl* control)
+{
+    for (; control; control = control->Parent())
+        if (auto* form = dynamic_cast<TForm*>(control))
+            return form;
+    return nullptr;
+}
 
 TFrameMetrics FrameMetrics(TFormBorderStyle style)
 {
@@ -455,7 +457,9 @@ void TForm::VisibleChanged()
             PlaceBeforeShowingAgain();
         PlaceOnFirstShow();
         LeaveMinimized();
-        const bool activate = FocusEntry::The().MayActivate();
+        // Shown from inside a pointer-tracking round over a pointer at rest,
+        // the form leaves the activation where it is (WindowActivation).
+        const bool activate = WindowActivation::The().MayActivate();
         m_window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (m_windowState == wsMaximized)
             m_window->showMaximized();
@@ -466,7 +470,7 @@ void TForm::VisibleChanged()
         if (activate)
             m_window->activateWindow();
         else
-            FocusEntry::The().ShownWithoutActivation(m_window);
+            WindowActivation::The().ShownWithoutActivation(m_window);
         if (!ActiveControl())
             SelectNext(nullptr, true);
     } else {
@@ -475,7 +479,7 @@ void TForm::VisibleChanged()
         m_window->hide();
         WindowHidden(m_window);
     }
-    UpdatePointerWatchTimer();
+    Tell(FormHooks().ShownOrHidden, this);
 }
 
 // A window shown again goes where the program has it, whatever place the
@@ -545,8 +549,23 @@ void TForm::BringToFront()
         WindowRaised(m_window);
     }
     m_window->raise();
-    if (FocusEntry::The().MayActivate())
+    // Not from inside a pointer-tracking round over a pointer at rest.
+    if (WindowActivation::The().MayActivate())
         m_window->activateWindow();
+}
+
+TRect TForm::FrameRect() const
+{
+    if (!Handle()->isVisible())
+        return BoundsRect();
+    const QRect frame = FrameGeometry(Handle());
+    return Bounds(frame.x(), frame.y(), frame.width(), frame.height());
+}
+
+void TForm::SetPointerWatch(bool on)
+{
+    m_pointerWatch = on;
+    Tell(FormHooks().PointerWatchChanged, this);
 }
 
 bool TForm::Active() const { return m_window->isActiveWindow(); }
@@ -574,7 +593,7 @@ void TForm::Close()
     if (action == caNone)
         return;
     if (Application && Application->MainForm() == this) {
-        Application->Terminate();
+        Tell(FormHooks().MainFormClosed, this);
         return;
     }
     switch (action) {
@@ -606,7 +625,7 @@ void TForm::Deactivate()
         handler(this);
 }
 
-void TForm::SetDefaultButton(TButton* button, bool on)
+void TForm::SetDefaultButton(TControl* button, bool on)
 {
     if (on)
         m_defaultButton = button;
@@ -614,7 +633,7 @@ void TForm::SetDefaultButton(TButton* button, bool on)
         m_defaultButton = nullptr;
 }
 
-void TForm::SetCancelButton(TButton* button, bool on)
+void TForm::SetCancelButton(TControl* button, bool on)
 {
     if (on)
         m_cancelButton = button;
@@ -624,199 +643,9 @@ void TForm::SetCancelButton(TButton* button, bool on)
 
 bool TForm::HandleDialogKey(int key)
 {
-    TButton* button = key == Qt::Key_Escape ? m_cancelButton.Get() : m_defaultButton.Get();
+    TControl* button = key == Qt::Key_Escape ? m_cancelButton.Get() : m_defaultButton.Get();
     if (!button || !button->Showing() || !button->Enabled())
         return false;
     SafeInvoke([button] { button->Click(); });
     return true;
-}
-
-// --- TApplication -------------------------------------------------------
-
-namespace {
-int g_argc = 1;
-char g_arg0[] = "settings";
-char* g_argv[] = { g_arg0, nullptr };
-}
-
-TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
-    : TComponent(nullptr)
-{
-    if (!QApplication::instance() && use == duNone) {
-        // The toolkit's offscreen platform connects to no display server.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // Work from a terminal succeeds quietly and reports its own failures;
-        // the toolkit's notes about the desktop that is not there (no
-        // XDG_RUNTIME_DIR over SSH, say) would only be noise. Its errors
-        // still reach standard error.
-        static QtMessageHandler toolkitHandler = nullptr;
-        toolkitHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                toolkitHandler(type, context, text);
-        });
-        m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
-    }
-    if (!QApplication::instance()) {
-        TDisplayChoice display = ChooseDisplay(DisplayEnvironmentFromProcess());
-        if (!display.Platform.empty())
-            setenv("QT_QPA_PLATFORM", display.Platform.c_str(), 1);
-        if (!display.Warning.empty())
-            std::fprintf(stderr, "%s\n", display.Warning.c_str());
-        if (!display.Error.empty())
-            std::fprintf(stderr, "%s\n", display.Error.c_str());
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        // Without the toolkit's Wayland plugin no box can be shown: what went
-        // to standard error must do.
-        if (!display.Error.empty()
-            && (!display.CanShowError
-                || QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms").entryList({ "*wayland*" }).isEmpty()))
-            std::exit(EXIT_FAILURE);
-        m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
-        if (!display.Error.empty()) {
-            QMessageBox::critical(nullptr, QString::fromStdString(m_title), QString::fromStdString(display.Error));
-            m_qapp.reset();
-            std::exit(EXIT_FAILURE);
-        }
-    }
-    QApplication::setQuitOnLastWindowClosed(false);
-    Application = this;
-    SetExceptionReport([] {
-        if (Application)
-            Application->HandleCurrentException();
-    });
-    if (!Screen)
-        Screen = new TScreen;
-    InstallPlatformHooks();
-    InstallModalStacking();
-    InstallMenuKeys();
-}
-
-TApplication::~TApplication()
-{
-    BeginDestroy();
-    DestroyComponents();
-    if (Application == this)
-        Application = nullptr;
-    delete Screen;
-    Screen = nullptr;
-}
-
-void TApplication::SetDesktopId(const std::string& id)
-{
-    const QString name = QString::fromStdString(id);
-    QGuiApplication::setDesktopFileName(name);
-    // The icon stands where the package puts it. Asking the icon theme for it
-    // instead reads every theme's index first, a sixth of the start-up time.
-    QIcon icon;
-    for (const int size : { 48, 256 }) {
-        const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-            QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name));
-        if (!file.isEmpty())
-            icon.addFile(file, QSize(size, size));
-    }
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
-}
-
-void TApplication::Run()
-{
-    if (!m_mainForm)
-        return;
-    m_mainForm->Show();
-    // Without a display the run script asks for a picture of the running
-    // program instead of a session: take it once everything has settled.
-    if (const char* shot = std::getenv("SETTINGS_SCREENSHOT"); shot && *shot) {
-        QTimer::singleShot(2000, [path = QString::fromLocal8Bit(shot), this] {
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                screen->grabWindow(0).save(path);
-            Terminate();
-        });
-    }
-    if (!m_terminated)
-        QApplication::exec();
-}
-
-void TApplication::Terminate()
-{
-    m_terminated = true;
-    // Not quit(): that asks every window to close first, and our windows
-    // answer a close by hiding or by asking the main form.
-    QCoreApplication::exit(0);
-}
-
-void TApplication::ProcessMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void TApplication::HandleException(const std::exception& e)
-{
-    if (OnException)
-        OnException(this, e);
-    else
-        ShowException(e);
-}
-
-void TApplication::HandleCurrentException()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        HandleException(e);
-    } catch (const std::string& text) {
-        HandleException(Exception(text));
-    } catch (const char* text) {
-        HandleException(Exception(text ? text : ""));
-    } catch (...) {
-        HandleException(Exception("An unexpected error occurred"));
-    }
-}
-
-void TApplication::ShowException(const std::exception& e)
-{
-    std::string text = e.what();
-    if (!text.empty() && text.back() != '.')
-        text += '.';
-    MessageBox(text, m_title, MB_OK | MB_ICONERROR);
-}
-
-// --- TScreen ------------------------------------------------------------
-
-int TScreen::Width() const
-{
-    if (m_testWidth)
-        return m_testWidth;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 0;
-}
-
-int TScreen::Height() const
-{
-    if (m_testHeight)
-        return m_testHeight;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() : 0;
-}
-
-TRect TScreen::WorkAreaRect() const
-{
-    if (m_testWidth || m_testHeight)
-        return Rect(0, 0, Width(), Height());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return Rect(0, 0, 0, 0);
-    QRect area = screen->availableGeometry();
-    return Bounds(area.x(), area.y(), area.width(), area.height());
-}
-
-TForm* TScreen::ActiveForm() const
-{
-    QWidget* active = QApplication::activeWindow();
-    return active ? dynamic_cast<TForm*>(TWinControl::FromHandle(active)) : nullptr;
-}
-
-void TScreen::SetSizeForTesting(int width, int height)
-{
-    m_testWidth = width;
-    m_testHeight = height;
 }

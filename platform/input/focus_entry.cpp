@@ -1,23 +1,11 @@
 #include "platform/input/focus_entry.h"
 
 #include "platform/forms.h"
-#include "platform/controls/qt_bridge.h"
-
-#include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-TForm* FormOf(TControl* control)
-{
-    for (; control; control = control->Parent())
-        if (auto* form = dynamic_cast<TForm*>(control))
-            return form;
-    return nullptr;
-}
 
 std::vector<TWeak<TWinControl>> Chain(TWinControl* control)
 {
@@ -58,32 +46,3 @@ void FocusEntry::MovedTo(TWinControl* control)
         if (c && !contains(oldChain, c.Get()))
             SafeInvoke([&] { c->DoEnter(); });
 }
-
-bool FocusEntry::MayActivate()
-{
-    if (m_pointerResting)
-        return false;
-    FocusMovedOn();
-    return true;
-}
-
-void FocusEntry::ShownWithoutActivation(QWidget* window)
-{
-    m_shownQuietly = window;
-    // A window manager that focuses a window it maps does so at once.
-    QTimer::singleShot(1000, window, [this] { FocusMovedOn(); });
-}
-
-void FocusEntry::FocusChanged(QWidget* old, QWidget* now)
-{
-    // The window that was meant to have the focus may get it first.
-    QWidget* quiet = m_shownQuietly;
-    if (!quiet || !now || now->window() != quiet)
-        return;
-    m_shownQuietly = nullptr;
-    QWidget* before = old ? old->window() : nullptr;
-    if (before && before != quiet && before->isVisible())
-        before->activateWindow();
-}
-
-void FocusEntry::FocusMovedOn() { m_shownQuietly = nullptr; }

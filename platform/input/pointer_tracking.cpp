@@ -7,10 +7,10 @@
 #include "platform/forms.h"
 #include "platform/input/pointer_sightings.h"
 #include "platform/controls/qt_bridge.h"
-#include "platform/accessibility/accessibility.h"
 #include "platform/input/qt_input.h"
 #include "platform/core/qt_event_filter.h"
 #include "platform/windowing/qt_windowing.h"
+#include "platform/windowing/window_activation.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -114,7 +114,7 @@ void PointerTracker::Track(const PointerSighting& sighting)
     }
     const bool resting = m_lastPos && *m_lastPos == pos;
     m_lastPos = pos;
-    FocusEntry::The().SetPointerResting(resting);
+    WindowActivation::The().SetRestingPointerRound(resting);
     // Handlers may open or close windows under the pointer, so look again
     // until the answer settles.
     for (int rounds = 0; rounds < 8; ++rounds) {
@@ -136,7 +136,7 @@ void PointerTracker::Track(const PointerSighting& sighting)
         if (!m_trackAgain)
             break;
     }
-    FocusEntry::The().SetPointerResting(false);
+    WindowActivation::The().SetRestingPointerRound(false);
     m_tracking = false;
 }
 
@@ -209,7 +209,7 @@ public:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
-            FocusEntry::The().FocusMovedOn();
+            WindowActivation::The().FocusMovedOn();
             break;
         default:
             break;
@@ -223,10 +223,9 @@ void PointerTracker::InstallHooks()
     if (m_hooks)
         return;
     m_hooks = InstallApplicationFilter<PlatformHooks>();
-    InstallAccessibility();
     QObject::connect(qApp, &QApplication::focusChanged, m_hooks,
         [](QWidget* old, QWidget* now) {
-            FocusEntry::The().FocusChanged(old, now);
+            WindowActivation::The().FocusChanged(old, now);
             FocusEntry::The().MovedTo(ControlOf(now));
         });
 }

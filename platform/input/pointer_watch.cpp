@@ -7,9 +7,7 @@
 // run the same comparison at once.
 
 #include "platform/forms.h"
-#include "platform/controls/qt_bridge.h"
 #include "platform/input/qt_input.h"
-#include "platform/windowing/qt_windowing.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -21,40 +19,43 @@
 
 namespace {
 
-std::vector<TWeak<TForm>>& Watched()
+struct WatchedForm {
+    TWeak<TForm> form;
+    // Whether the pointer was inside the form's frame when last looked at.
+    bool pointerInside { false };
+};
+
+std::vector<WatchedForm>& Watched()
 {
-    static std::vector<TWeak<TForm>> forms;
+    static std::vector<WatchedForm> forms;
     return forms;
+}
+
+WatchedForm* EntryOf(const TForm* form)
+{
+    auto& forms = Watched();
+    auto it = std::find_if(forms.begin(), forms.end(), [form](const WatchedForm& w) { return w.form.Get() == form; });
+    return it != forms.end() ? &*it : nullptr;
 }
 
 QPointer<QTimer> g_timer;
 
 } // namespace
 
-TRect TForm::FrameRect() const
+void PointerWatchChanged(TForm* form)
 {
-    if (!Handle()->isVisible())
-        return BoundsRect();
-    const QRect frame = FrameGeometry(Handle());
-    return Bounds(frame.x(), frame.y(), frame.width(), frame.height());
-}
-
-void TForm::SetPointerWatch(bool on)
-{
-    auto& forms = Watched();
-    std::erase_if(forms, [this](const TWeak<TForm>& f) { return !f || f.Get() == this; });
     // A form watched already keeps what the watch saw last: the pointer may
     // have gone since, and that move out must still count. (A peek whose
     // window opened over its circle became followed while the pointer stood
     // in it, and was then never closed when the pointer had already gone.)
-    const bool watchedAlready = m_pointerWatch;
-    m_pointerWatch = on;
-    if (on) {
-        // Only a move out from here on counts.
-        if (!watchedAlready)
-            m_pointerInside = FrameRect().Contains(CursorPos());
-        forms.emplace_back(this);
-    }
+    const WatchedForm* before = EntryOf(form);
+    // Only a move out from here on counts.
+    const bool watch = form->PointerWatch();
+    const bool inside = before ? before->pointerInside : watch && form->FrameRect().Contains(CursorPos());
+    auto& forms = Watched();
+    std::erase_if(forms, [form](const WatchedForm& w) { return !w.form || w.form.Get() == form; });
+    if (watch)
+        forms.push_back({ form, inside });
     UpdatePointerWatchTimer();
 }
 
@@ -63,8 +64,8 @@ bool PointerWatchTicking() { return g_timer && g_timer->isActive(); }
 void UpdatePointerWatchTimer()
 {
     auto& forms = Watched();
-    std::erase_if(forms, [](const TWeak<TForm>& f) { return !f; });
-    bool needed = std::any_of(forms.begin(), forms.end(), [](const TWeak<TForm>& f) { return f->Visible(); });
+    std::erase_if(forms, [](const WatchedForm& w) { return !w.form; });
+    bool needed = std::any_of(forms.begin(), forms.end(), [](const WatchedForm& w) { return w.form->Visible(); });
     if (needed && !g_timer) {
         g_timer = new QTimer(QCoreApplication::instance());
         g_timer->setInterval(kPointerWatchInterval);
@@ -85,13 +86,16 @@ void CheckPointerWatch(TPoint pointer)
     if (Watched().empty())
         return;
     // A handler may close forms and change the list; walk a copy.
-    std::vector<TWeak<TForm>> forms = Watched();
+    std::vector<TWeak<TForm>> forms;
+    for (const WatchedForm& w : Watched())
+        forms.push_back(w.form);
     for (auto& form : forms) {
-        if (!form || !form->m_pointerWatch || !form->Visible())
+        WatchedForm* entry = form ? EntryOf(form.Get()) : nullptr;
+        if (!entry || !form->Visible())
             continue;
         bool inside = form->FrameRect().Contains(pointer);
-        bool left = form->m_pointerInside && !inside;
-        form->m_pointerInside = inside;
+        bool left = entry->pointerInside && !inside;
+        entry->pointerInside = inside;
         if (left)
             SafeInvoke([&] { form->Perform(CM_MOUSELEAVE, 0, 0); });
     }

@@ -4,6 +4,8 @@
 
 #include "platform/graphics.h"
 
+class TForm;
+
 // Installs the application-wide hooks: pointer tracking and focus changes.
 void InstallPlatformHooks();
 // Alt with a letter never types: in a window without a menu bar it opens
@@ -14,5 +16,7 @@ void InstallMenuKeys();
 // CM_MOUSELEAVE; part of each round of pointer tracking, with the place the
 // tracker took for the pointer's.
 void CheckPointerWatch(TPoint pointer);
+// Follows a form whose pointer watch was turned on or off.
+void PointerWatchChanged(TForm* form);
 // Starts or stops the pointer watch's timer as watched forms show and hide.
 void UpdatePointerWatchTimer();

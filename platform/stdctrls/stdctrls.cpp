@@ -103,15 +103,6 @@ QKeyEvent KeyTyping(char character)
     return QKeyEvent(QEvent::KeyPress, static_cast<int>(typed.toUpper().unicode()), Qt::NoModifier, QString(typed));
 }
 
-TForm* FormOf(const TControl* control)
-{
-    for (TWinControl* parent = control->Parent(); parent; parent = parent->Parent()) {
-        if (auto* form = dynamic_cast<TForm*>(parent))
-            return form;
-    }
-    return nullptr;
-}
-
 // A focused button shows its focus ring however it got the focus, not only
 // after the keyboard moved it there.
 class PushButtonWidget final : public QPushButton {
