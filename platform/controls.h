@@ -115,8 +115,10 @@ public:
     virtual void FontChanged() { Invalidate(); }
     const std::string& Caption() const { return m_caption; }
     void SetCaption(std::string caption);
-    const std::string& Text() const { return m_caption; }
-    void SetText(std::string text) { SetCaption(std::move(text)); }
+    // The control's text: its caption, or what an edit box, a list's edit
+    // field or a memo holds.
+    virtual std::string Text() const { return m_caption; }
+    virtual void SetText(std::string text) { SetCaption(std::move(text)); }
     TControlStyle ControlStyle() const { return m_controlStyle; }
     void SetControlStyle(TControlStyle style) { m_controlStyle = style; }
 

@@ -44,8 +44,8 @@ public:
     explicit TEdit(TComponent* owner);
     ~TEdit() override;
 
-    std::string Text() const;
-    void SetText(const std::string& text);
+    std::string Text() const override;
+    void SetText(std::string text) override;
     bool ReadOnly() const;
     void SetReadOnly(bool value);
 
@@ -73,9 +73,9 @@ public:
     // Chooses the item as the user does, with OnChange (a screen reader's
     // press on an item).
     void Choose(int index);
-    std::string Text() const;
+    std::string Text() const override;
     // A text other than the chosen item's leaves no item chosen.
-    void SetText(const std::string& text);
+    void SetText(std::string text) override;
     int ItemHeight() const { return m_itemHeight; }
     void SetItemHeight(int value) { m_itemHeight = value; }
     TComboBoxStyle Style() const { return m_style; }
@@ -138,8 +138,10 @@ public:
     void SetScrollBars(TScrollStyle value);
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool value);
-    // The text as shown, lines joined with CR LF.
-    std::string Text() const;
+    // The text as shown, lines joined with CR LF; a text set is split into
+    // lines at its line ends.
+    std::string Text() const override;
+    void SetText(std::string text) override { m_lines.SetText(text); }
 
     void FontChanged() override;
 

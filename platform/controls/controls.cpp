@@ -3,6 +3,7 @@
 #include "platform/controls/control_hooks.h"
 #include "platform/windowing/window_activation.h"
 #include "platform/controls/qt_bridge.h"
+#include "platform/core/mul_div.h"
 
 #include <QApplication>
 #include <QHash>
@@ -13,15 +14,6 @@
 #include <utility>
 
 namespace {
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return 0;
-    long long product = static_cast<long long>(a) * b;
-    long long half = c / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
-}
 
 // Which control each toolkit widget stands for; a form's frame and client
 // area both stand for the form.

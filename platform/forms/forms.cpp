@@ -572,11 +572,8 @@ bool TForm::Active() const { return m_window->isActiveWindow(); }
 
 TWinControl* TForm::ActiveControl() const
 {
-    QWidget* focus = m_window->focusWidget();
-    for (; focus; focus = focus->parentWidget())
-        if (TWinControl* c = TWinControl::FromHandle(focus); c && c != this)
-            return c;
-    return nullptr;
+    TWinControl* focused = ControlOf(m_window->focusWidget());
+    return focused != this ? focused : nullptr;
 }
 
 void TForm::SetActiveControl(TWinControl* control)

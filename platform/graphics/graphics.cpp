@@ -1,5 +1,6 @@
 #include "platform/graphics.h"
 
+#include "platform/core/mul_div.h"
 #include "platform/graphics/qt_font.h"
 
 #include <QFontDatabase>
@@ -76,15 +77,6 @@ constexpr int kDefaultFontPixels = 11;
 
 // Fonts need a GUI application; without one, text is neither drawn nor measured.
 bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
-// a * b / c rounded to the nearest integer, halves away from zero: 14 pixels
-// are 11 pt, not 10.
-int MulDiv(int a, int b, int c)
-{
-    const int64_t product = int64_t(a) * b;
-    const int64_t half = c / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
-}
 
 // The classic interface faces come with fonts-wine; they are not in the
 // system font configuration, so the application registers them itself. Each

@@ -32,9 +32,7 @@ struct PointerSighting {
 // The control at a screen point that lies over the given widget.
 TControl* ControlAt(QWidget* widget, QPoint pos)
 {
-    TWinControl* found = nullptr;
-    for (; widget && !found; widget = widget->parentWidget())
-        found = TWinControl::FromHandle(widget);
+    TWinControl* found = ControlOf(widget);
     if (!found)
         return nullptr;
     TPoint local = found->ScreenToClient({ pos.x(), pos.y() });

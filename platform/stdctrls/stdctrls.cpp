@@ -397,7 +397,7 @@ TEdit::~TEdit()
 
 std::string TEdit::Text() const { return LineEditOf(this)->text().toStdString(); }
 
-void TEdit::SetText(const std::string& text)
+void TEdit::SetText(std::string text)
 {
     QLineEdit* edit = LineEditOf(this);
     const QString value = ToQString(text);
@@ -555,7 +555,7 @@ void TComboBox::Choose(int index)
 
 std::string TComboBox::Text() const { return ComboOf(this)->currentText().toStdString(); }
 
-void TComboBox::SetText(const std::string& text)
+void TComboBox::SetText(std::string text)
 {
     ApplyStyle();
     if (m_style == csDropDownList) {

@@ -68,16 +68,9 @@ public:
         Entry& entry = EntryFor(window);
         // WM_NORMAL_HINTS: flags first, the gravity eighteenth, flagged by bit 9.
         constexpr uint32_t kGravityGiven = 1U << 9, kStaticGravity = 10;
-        auto cookie = xcb_get_property(m_connection, 0, entry.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
-        bool keeps = false;
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
-            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 18 * 4) {
-                const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-                keeps = (hints[0] & kGravityGiven) && hints[17] == kStaticGravity;
-            }
-            std::free(reply);
-        }
-        return keeps;
+        const std::vector<uint32_t> hints
+            = ReadProperty32(m_connection, entry.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+        return !hints.empty() && (hints[0] & kGravityGiven) && hints[17] == kStaticGravity;
     }
 
     // The client's corner in native pixels: it goes there now, and again
@@ -205,27 +198,15 @@ private:
 
     uint32_t ReadState(xcb_window_t id)
     {
-        auto cookie = xcb_get_property(m_connection, 0, id, m_wmState, XCB_ATOM_ANY, 0, 2);
-        uint32_t state = kWithdrawnState;
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
-            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-                std::memcpy(&state, xcb_get_property_value(reply), sizeof state);
-            std::free(reply);
-        }
-        return state;
+        const std::vector<uint32_t> state = ReadProperty32(m_connection, id, m_wmState, XCB_ATOM_ANY, 1);
+        return state.empty() ? kWithdrawnState : state[0];
     }
 
     void ReadExtents(Entry& entry)
     {
-        auto cookie = xcb_get_property(m_connection, 0, entry.id, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4);
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
-            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
-                uint32_t v[4];
-                std::memcpy(v, xcb_get_property_value(reply), sizeof v);
-                entry.extents = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
-            }
-            std::free(reply);
-        }
+        const std::vector<uint32_t> v = ReadProperty32(m_connection, entry.id, m_frameExtents, XCB_ATOM_CARDINAL, 4);
+        if (!v.empty())
+            entry.extents = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
     }
 
     void StateChanged(Entry& entry, uint32_t state)
