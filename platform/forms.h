@@ -28,6 +28,7 @@ struct TFrameMetrics {
 TFrameMetrics FrameMetrics(TFormBorderStyle style);
 // Height of a form's menu bar.
 constexpr int kMenuBarHeight = 20;
+// A pointer the display server's answers found elsewhere than its events is asked for again this often (real_display_test.sh: a window left over the frame closes).
 constexpr int kPointerWatchInterval = 40;
 // Whether the pointer watch's timer runs.
 bool PointerWatchTicking();
@@ -144,6 +145,7 @@ private:
     bool m_shownBefore { false };
     // Counts the window's moves; a place is taken when no move followed.
     unsigned m_moveSerial { 0 };
+    // A place the window manager reports is taken once the window stood this still (reshow_test.sh: shown again at its place, never at the screen's corner).
     static constexpr int kMoveSettleMs = 250;
     bool m_syncing { false };
     bool m_alignOnResize { false };

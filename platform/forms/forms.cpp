@@ -19,6 +19,13 @@
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
+namespace {
+
+// A restored window the window system puts back at its old size is aligned again for this long (popup_mapping_test.sh: main window maximized and restored between hovers).
+constexpr int kRealignAfterRestoreMs = 1000;
+
+} // namespace
+
 TFormHooks& FormHooks()
 {
     static TFormHooks hooks;
@@ -444,7 +451,7 @@ void TForm::AlignToWorkAreaWhenRestored()
     // us about the new state: align again when it does, but leave later
     // sizes to the user.
     m_alignOnResize = true;
-    QTimer::singleShot(1000, m_window, [form = TWeak<TForm>(this)] {
+    QTimer::singleShot(kRealignAfterRestoreMs, m_window, [form = TWeak<TForm>(this)] {
         if (form)
             form->m_alignOnResize = false;
     });

@@ -53,6 +53,7 @@ private:
     // How many times in a row an answer may find the events behind before the
     // program stops asking by itself: the pointer may rest outside every
     // window of the program, where no event ever reports it.
+    // Eight asks, one each kPointerWatchInterval, for a pointer resting outside every window (pointer_sightings_test.cpp: AskingAgainStopsWhenThePointerRestsWhereNoEventReportsIt).
     static constexpr int kAsksWhileBehind = 8;
 
     std::optional<TPoint> m_reported {};

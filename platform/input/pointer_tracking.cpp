@@ -21,6 +21,9 @@
 
 namespace {
 
+// Handlers that open or close windows under the pointer are answered by looking again, at most this often (real_display_test.sh: a window opened under the pointer stays open).
+constexpr int kTrackingRounds = 8;
+
 // Where a pointer event came, the window it came to, and whether a button
 // was held.
 struct PointerSighting {
@@ -115,7 +118,7 @@ void PointerTracker::Track(const PointerSighting& sighting)
     WindowActivation::The().SetRestingPointerRound(resting);
     // Handlers may open or close windows under the pointer, so look again
     // until the answer settles.
-    for (int rounds = 0; rounds < 8; ++rounds) {
+    for (int rounds = 0; rounds < kTrackingRounds; ++rounds) {
         m_trackAgain = false;
         // Handlers may have opened a window under the pointer since the event.
         if (rounds > 0 && !(found = Find({}, pos)))

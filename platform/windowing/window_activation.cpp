@@ -3,6 +3,13 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+
+// A window shown without activation that the window manager focuses within this long hands the focus back (keyboard_test.sh: Start pressed over a circle keeps the keys in the main window).
+constexpr int kHandBackMs = 1000;
+
+} // namespace
+
 WindowActivation& WindowActivation::The()
 {
     static WindowActivation activation;
@@ -21,7 +28,7 @@ void WindowActivation::ShownWithoutActivation(QWidget* window)
 {
     m_shownQuietly = window;
     // A window manager that focuses a window it maps does so at once.
-    QTimer::singleShot(1000, window, [this] { FocusMovedOn(); });
+    QTimer::singleShot(kHandBackMs, window, [this] { FocusMovedOn(); });
 }
 
 void WindowActivation::FocusChanged(QWidget* old, QWidget* now)

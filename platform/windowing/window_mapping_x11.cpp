@@ -24,8 +24,10 @@
 
 namespace {
 
-// A map unanswered for this long is sent again.
+// A map unanswered for this long is sent again (popup_mapping_test.sh: a window shown again while its hiding is in flight still maps).
 constexpr int kMapAnswerMs = 1000;
+// An unchanged geometry is set this far apart first, so the toolkit names the client's corner (reshow_test.sh: no stop at the screen's corner).
+constexpr int kGeometryNudge = 1;
 
 // ICCCM withdrawn and iconic states.
 constexpr uint32_t kWithdrawnState = 0;
@@ -295,7 +297,7 @@ void PlaceClient(QWidget* window, const QRect& client)
     MappingWatch* watch = MappingWatch::The();
     if (QWindow* handle = window->windowHandle()) {
         if (handle->geometry() == client && watch && !watch->KeepsClientCorner(window))
-            handle->setGeometry(client.translated(1, 0));
+            handle->setGeometry(client.translated(kGeometryNudge, 0));
         handle->setGeometry(client);
     }
     window->setGeometry(client);
