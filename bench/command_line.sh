@@ -8,12 +8,22 @@
 # wall time on a busy machine). INSTRUCTIONS=1 also counts the instructions of
 # one run of each under callgrind, which repeat exactly from run to run.
 #
-#   bash bench/command_line.sh [BUILD_DIR]     (RUNS=21 by default)
+# Given a second build, each job is run against the same job of that build
+# instead of the bare program: two builds of the program, one with a change
+# and one without, side by side at the same moment of a busy machine.
+# BASE_ENV="NAME=VALUE..." runs that base (this build, if no other is given)
+# with those settings: SETTINGS_PDF_PICTURES=toolkit shows what the sheet's
+# own PDF pictures buy, SETTINGS_PDF_PICTURES=unthreaded what their threads do.
+#
+#   bash bench/command_line.sh [BUILD_DIR [BASE_BUILD_DIR]]     (RUNS=21 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
+base="${2:+$(cd "$2" && pwd)}"
+[ -n "$base" ] || [ -z "${BASE_ENV:-}" ] || base="$build"
 runs="${RUNS:-21}"
 cmake --build "$build" --target dpx508-settings cli_bare_print cli_bare_sheet -j2 >/dev/null
+[ -z "$base" ] || cmake --build "$base" --target dpx508-settings -j2 >/dev/null
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -38,11 +48,14 @@ instructions() {
 
 # pair NAME GOAL BASELINE... -- PROGRAM...
 pair() {
-  local name="$1" goal="$2"; shift 2
+  local name="$1" goal="$2" bare=bare; shift 2
   local baseline=() settings=()
   while [ "$1" != -- ]; do baseline+=("$1"); shift; done
   shift
   settings=("$@")
+  if [ -n "$base" ]; then
+    baseline=(env ${BASE_ENV:-} "$base/app/dpx508-settings" "${settings[@]:1}") bare=base
+  fi
   # One warm-up run each, so that neither pays for a cold file cache.
   elapsed "${baseline[@]}" >/dev/null
   elapsed "${settings[@]}" >/dev/null
@@ -54,14 +67,15 @@ pair() {
       s+=("$(elapsed "${settings[@]}")"); b+=("$(elapsed "${baseline[@]}")")
     fi
   done
-  awk -v n="$name" -v g="$goal" -v bw="$(column 1 "${b[@]}")" -v sw="$(column 1 "${s[@]}")" \
+  awk -v n="$name" -v g="$goal" -v b="$bare" -v bw="$(column 1 "${b[@]}")" -v sw="$(column 1 "${s[@]}")" \
     -v bc="$(column 2 "${b[@]}")" -v sc="$(column 2 "${s[@]}")" 'BEGIN {
-    printf "  %-18s bare %7.1f ms   settings %7.1f ms   ratio %.2fx (goal %.1fx)\n", n, bw, sw, sw / bw, g
-    printf "  %-18s bare %7.1f ms   settings %7.1f ms   ratio %.2fx\n", "  processor", bc, sc, sc / bc
+    printf "  %-18s %s %7.1f ms   settings %7.1f ms   ratio %.2fx", n, b, bw, sw, sw / bw
+    printf (b == "bare" ? " (goal %.1fx)\n" : "\n"), g
+    printf "  %-18s %s %7.1f ms   settings %7.1f ms   ratio %.2fx\n", "  processor", b, bc, sc, sc / bc
   }'
   if [ "${INSTRUCTIONS:-0}" = 1 ]; then
-    awk -v bi="$(instructions "${baseline[@]}")" -v si="$(instructions "${settings[@]}")" 'BEGIN {
-      printf "  %-18s bare %7.1f M    settings %7.1f M    ratio %.2fx\n", "  instructions", bi / 1e6, si / 1e6, si / bi
+    awk -v b="$bare" -v bi="$(instructions "${baseline[@]}")" -v si="$(instructions "${settings[@]}")" 'BEGIN {
+      printf "  %-18s %s %7.1f M    settings %7.1f M    ratio %.2fx\n", "  instructions", b, bi / 1e6, si / 1e6, si / bi
     }'
   fi
 }

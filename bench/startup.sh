@@ -4,6 +4,10 @@
 # manager. Runs the two in turn, RUNS times each (alternating which goes
 # first), and prints the medians and their ratio and difference.
 #
+# Given a second build, Settings of that build takes the bare program's place:
+# two builds of the program, one with a change and one without, side by side
+# at the same moment of a busy machine.
+#
 # The pointer rests in the screen's bottom right corner. The virtual screen
 # starts with it in the middle, where it lies over a circle of the board once
 # the main window is up; Settings then opens that circle's window, which the
@@ -13,14 +17,16 @@
 # bus up, as on a desktop; QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 then turns the
 # toolkit's accessibility on in both, as a screen reader would.
 #
-#   bash bench/startup.sh [BUILD_DIR]     (RUNS=7, WM=openbox by default)
+#   bash bench/startup.sh [BUILD_DIR [BASE_BUILD_DIR]]     (RUNS=7, WM=openbox by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+base="${2:-}"
 runs="${RUNS:-7}"
 
 if [ -z "${STARTUP_BENCH_INSIDE:-}" ]; then
   cmake --build "$build" --target dpx508-settings startup_bare startup_probe -j2 >/dev/null
+  [ -z "$base" ] || cmake --build "$base" --target dpx508-settings -j2 >/dev/null
   STARTUP_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
@@ -44,19 +50,21 @@ xdotool mousemove ${POINTER_AT:-1279 1023}
 
 title="Instructions for Settings utility"
 probe() { "$build/bench/startup_probe" "$title" "$1" 2>/dev/null; }
+bare_program="$build/bench/startup_bare" bare_name=bare
+[ -z "$base" ] || bare_program="$base/app/dpx508-settings" bare_name=base
 
 # One warm-up run each, so that neither pays for a cold file cache.
-probe "$build/bench/startup_bare" >/dev/null
+probe "$bare_program" >/dev/null
 probe "$build/app/dpx508-settings" >/dev/null
 
 bare=() settings=()
 for i in $(seq 1 "$runs"); do
   if ((i % 2)); then
-    bare+=("$(probe "$build/bench/startup_bare")")
+    bare+=("$(probe "$bare_program")")
     settings+=("$(probe "$build/app/dpx508-settings")")
   else
     settings+=("$(probe "$build/app/dpx508-settings")")
-    bare+=("$(probe "$build/bench/startup_bare")")
+    bare+=("$(probe "$bare_program")")
   fi
 done
 
@@ -70,9 +78,9 @@ settings_kib="$(column 2 "${settings[@]}")"
 bare_cpu="$(column 3 "${bare[@]}")"
 settings_cpu="$(column 3 "${settings[@]}")"
 
-awk -v bt="$bare_ms" -v st="$settings_ms" -v bm="$bare_kib" -v sm="$settings_kib" -v bc="$bare_cpu" -v sc="$settings_cpu" -v n="$runs" 'BEGIN {
+awk -v b="$bare_name" -v bt="$bare_ms" -v st="$settings_ms" -v bm="$bare_kib" -v sm="$settings_kib" -v bc="$bare_cpu" -v sc="$settings_cpu" -v n="$runs" 'BEGIN {
   printf "median of %d paired runs, until the help window is mapped:\n", n
-  printf "  start-up   bare %6.1f ms   settings %6.1f ms   ratio %.2fx\n", bt, st, st / bt
-  printf "  processor  bare %6.1f ms   settings %6.1f ms   ratio %.2fx\n", bc, sc, sc / bc
-  printf "  peak RSS   bare %6.1f MiB  settings %6.1f MiB  delta %+.1f MiB\n", bm / 1024, sm / 1024, (sm - bm) / 1024
+  printf "  start-up   %s %6.1f ms   settings %6.1f ms   ratio %.2fx\n", b, bt, st, st / bt
+  printf "  processor  %s %6.1f ms   settings %6.1f ms   ratio %.2fx\n", b, bc, sc, sc / bc
+  printf "  peak RSS   %s %6.1f MiB  settings %6.1f MiB  delta %+.1f MiB\n", b, bm / 1024, sm / 1024, (sm - bm) / 1024
 }'
