@@ -8,6 +8,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -137,9 +138,13 @@ void TPdfPictures::Draw(QPainter& painter, const QRect& target, const QImage& pi
     // The copy shares the pixels; a later change to the caller's picture
     // copies them first, so the thread reads them unchanged.
     auto compress = [picture, factor] { return TCompressor().Compress(PdfPictureRows(picture, factor)); };
+    // SETTINGS_PDF_PICTURES=unthreaded compresses them one after the other
+    // as the document is finished, to show what the threads buy.
+    const char* way = std::getenv("SETTINGS_PDF_PICTURES");
+    const std::launch launch = way && std::strcmp(way, "unthreaded") == 0 ? std::launch::deferred : std::launch::async;
     std::future<QByteArray> data;
     try {
-        data = std::async(std::launch::async, compress);
+        data = std::async(launch, compress);
     } catch (const std::system_error&) {
         // No thread to be had: compressed when the document is finished.
         data = std::async(std::launch::deferred, compress);

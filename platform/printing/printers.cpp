@@ -179,7 +179,10 @@ void SavePage(const std::string& fileName, TPageFileType type, TPaperSize paper,
         QPainter painter;
         if (!painter.begin(&writer))
             throw Exception("The PDF document could not be started.");
-        PaintPage(painter, dots, draw, &pictures);
+        // SETTINGS_PDF_PICTURES=toolkit leaves the pictures to the engine, to
+        // show what writing them ourselves buys (bench/command_line.sh).
+        const char* way = std::getenv("SETTINGS_PDF_PICTURES");
+        PaintPage(painter, dots, draw, way && std::strcmp(way, "toolkit") == 0 ? nullptr : &pictures);
         painter.end();
         pictures.Finish(bytes);
     } else {
