@@ -1,77 +1,20 @@
 #include "platform/controls.h"
 
 #include "platform/controls/control_hooks.h"
-#include "platform/windowing/window_activation.h"
 #include "platform/controls/qt_bridge.h"
 #include "platform/core/mul_div.h"
+#include "platform/windowing/window_activation.h"
 
 #include <QApplication>
-#include <QHash>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// Which control each toolkit widget stands for; a form's frame and client
-// area both stand for the form.
-class HandleRegistry {
-public:
-    static HandleRegistry& The()
-    {
-        static HandleRegistry registry;
-        return registry;
-    }
-
-    void Register(const QWidget* widget, TWinControl* control) { m_controls.insert(widget, control); }
-    void Unregister(const QWidget* widget) { m_controls.remove(widget); }
-    TWinControl* ControlFor(const QWidget* widget) const { return m_controls.value(widget, nullptr); }
-
-private:
-    QHash<const QWidget*, TWinControl*> m_controls {};
-};
-
-} // namespace
-
-void RegisterHandle(const QWidget* widget, TWinControl* control) { HandleRegistry::The().Register(widget, control); }
-void UnregisterHandle(const QWidget* widget) { HandleRegistry::The().Unregister(widget); }
 
 TControlHooks& ControlHooks()
 {
     static TControlHooks hooks;
     return hooks;
 }
-
-TWinControl* TWinControl::FromHandle(const QWidget* widget) { return HandleRegistry::The().ControlFor(widget); }
-
-TWinControl* ControlOf(QWidget* widget)
-{
-    for (; widget; widget = widget->parentWidget())
-        if (TWinControl* c = TWinControl::FromHandle(widget))
-            return c;
-    return nullptr;
-}
-
-TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
-{
-    TShiftState shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= ssShift;
-    if (modifiers & Qt::AltModifier)
-        shift |= ssAlt;
-    if (modifiers & Qt::ControlModifier)
-        shift |= ssCtrl;
-    if (buttons & Qt::LeftButton)
-        shift |= ssLeft;
-    if (buttons & Qt::RightButton)
-        shift |= ssRight;
-    if (buttons & Qt::MiddleButton)
-        shift |= ssMiddle;
-    return shift;
-}
-
 
 // --- TControl ---------------------------------------------------------------
 
@@ -323,64 +266,6 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
         OnMouseUp(this, button, shift, x, y);
 }
 
-// --- TGraphicControl --------------------------------------------------------
-
-TGraphicControl::TGraphicControl(TComponent* owner)
-    : TControl(owner)
-{
-}
-
-TGraphicControl::~TGraphicControl() = default;
-
-void TGraphicControl::PaintOn(const TCanvas& surface)
-{
-    TPoint origin { surface.Origin().X + Left(), surface.Origin().Y + Top() };
-    TRect parentClip = surface.ClipRect();
-    TRect clip { std::max(0, parentClip.Left - Left()), std::max(0, parentClip.Top - Top()),
-        std::min(Width(), parentClip.Right - Left()), std::min(Height(), parentClip.Bottom - Top()) };
-    if (clip.IsEmpty())
-        return;
-    m_canvas = TCanvas(surface.Target(), origin, clip, surface.Scale());
-    m_canvas.Font = Font();
-    m_canvas.Brush.Color = Color();
-    Paint();
-    m_canvas = TCanvas();
-}
-
-void TGraphicControl::Invalidate()
-{
-    if (Parent())
-        Parent()->InvalidateRect(BoundsRect());
-    // Whatever changes the look may change what the control says.
-    Tell(ControlHooks().Changed, this);
-}
-
-TAccessibleInfo TGraphicControl::Describe() const { return { arGraphic, AccessibleName(), {} }; }
-
-void TGraphicControl::SetFocus()
-{
-    TWinControl* parent = Parent();
-    if (!parent || !CanFocus())
-        return;
-    parent->SetFocus();
-    parent->SetFocusedChild(this);
-}
-
-bool TGraphicControl::Focused() const
-{
-    return Parent() && Parent()->m_focusedChild.Get() == this && Parent()->Focused();
-}
-
-bool TGraphicControl::CanFocus() const { return TabStop() && Showing() && Enabled() && Parent(); }
-
-TRect TGraphicControl::FocusMarkBounds() const { return { -2, -2, Width() + 2, Height() + 2 }; }
-
-void TGraphicControl::Repaint()
-{
-    if (Parent())
-        Parent()->RepaintRect(BoundsRect());
-}
-
 // --- TWinControl ------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* owner)
@@ -599,92 +484,6 @@ bool TWinControl::CanFocus() const
     return Showing() && Enabled();
 }
 
-int TWinControl::TabOrder() const
-{
-    if (!Parent())
-        return m_tabOrder;
-    const auto& list = Parent()->m_tabList;
-    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
-}
-
-void TWinControl::SetTabOrder(int order)
-{
-    if (!Parent()) {
-        m_tabOrder = order;
-        return;
-    }
-    auto& list = Parent()->m_tabList;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    if (order < 0 || order >= static_cast<int>(list.size()))
-        list.push_back(this);
-    else
-        list.insert(list.begin() + order, this);
-}
-
-namespace {
-
-// Every control within parent that is on screen: the windowed ones in tab
-// order, each before its own children, then the windowless tab stops in
-// reading order (the drawings of a panel come after its lists and boxes).
-void CollectInTabOrder(const TWinControl* parent, std::vector<TControl*>& out)
-{
-    for (TWinControl* control : parent->TabList()) {
-        if (!control->Visible() || !control->Enabled())
-            continue;
-        out.push_back(control);
-        CollectInTabOrder(control, out);
-    }
-    std::vector<TControl*> windowless;
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        if (auto* graphic = dynamic_cast<TGraphicControl*>(parent->Controls(i)); graphic && graphic->CanFocus())
-            windowless.push_back(graphic);
-    SortInReadingOrder(windowless);
-    out.insert(out.end(), windowless.begin(), windowless.end());
-}
-
-bool TakesTabFocus(TControl* control)
-{
-    if (auto* win = dynamic_cast<TWinControl*>(control))
-        return win->TabStop() && win->CanFocus();
-    return static_cast<TGraphicControl*>(control)->CanFocus();
-}
-
-} // namespace
-
-void SortInReadingOrder(std::vector<TControl*>& controls)
-{
-    std::stable_sort(controls.begin(), controls.end(), [](const TControl* a, const TControl* b) {
-        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
-    });
-}
-
-TControl* TWinControl::FindNextControl(TControl* current, bool forward) const
-{
-    std::vector<TControl*> order;
-    CollectInTabOrder(this, order);
-    const int count = static_cast<int>(order.size());
-    const auto found = std::find(order.begin(), order.end(), current);
-    // From nowhere, forwards starts before the first and backwards after the last.
-    int index = found != order.end() ? static_cast<int>(found - order.begin()) : (forward ? -1 : count);
-    for (int step = 0; step < count; ++step) {
-        index = ((forward ? index + 1 : index - 1) % count + count) % count;
-        TControl* candidate = order[static_cast<std::size_t>(index)];
-        if (candidate != current && TakesTabFocus(candidate))
-            return candidate;
-    }
-    return nullptr;
-}
-
-bool TWinControl::SelectNext(TControl* current, bool forward)
-{
-    TControl* next = FindNextControl(current, forward);
-    if (auto* win = dynamic_cast<TWinControl*>(next))
-        win->FocusFor(Qt::TabFocusReason);
-    else if (next)
-        static_cast<TGraphicControl*>(next)->SetFocus();
-    return next != nullptr;
-}
-
 void TWinControl::SetFocusedChild(TGraphicControl* child)
 {
     if (child == m_focusedChild.Get())
@@ -766,141 +565,4 @@ void TWinControl::RepaintRect(const TRect& r)
 {
     if (QWidget* w = ClientWidget())
         w->repaint(QRect(r.Left, r.Top, r.Width(), r.Height()));
-}
-
-// --- BufferedWidget ---------------------------------------------------------
-
-BufferedWidget::BufferedWidget(TWinControl* control, QWidget* parent)
-    : QWidget(parent)
-    , m_control(control)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-}
-
-TControl* BufferedWidget::TargetAt(QPoint pos) const
-{
-    TControl* child = m_control->ControlAtPos({ pos.x(), pos.y() });
-    if (child && child->Enabled())
-        return child;
-    if (child)
-        return nullptr;
-    return m_control;
-}
-
-static TPoint LocalTo(TControl* target, TWinControl* host, QPoint pos)
-{
-    if (target == host)
-        return { pos.x(), pos.y() };
-    return { pos.x() - target->Left(), pos.y() - target->Top() };
-}
-
-void BufferedWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    QPoint pos = event->position().toPoint();
-    TControl* target = TargetAt(pos);
-    m_pressed = target;
-    m_doublePress = false;
-    if (!target)
-        return;
-    TPoint local = LocalTo(target, m_control, pos);
-    SafeInvoke([&] { target->MouseDown(mbLeft, ShiftStateOf(event->modifiers(), event->buttons()), local.X, local.Y); });
-}
-
-void BufferedWidget::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    QPoint pos = event->position().toPoint();
-    TControl* target = TargetAt(pos);
-    m_pressed = target;
-    // The second press of a double click is a double click, not a click.
-    m_doublePress = true;
-    if (!target)
-        return;
-    TPoint local = LocalTo(target, m_control, pos);
-    SafeInvoke([&] {
-        target->MouseDown(mbLeft, ShiftStateOf(event->modifiers(), event->buttons()) | ssDouble, local.X, local.Y);
-        if (TWeak<TControl> alive = target; alive && (target->ControlStyle() & csDoubleClicks))
-            target->DblClick();
-    });
-}
-
-void BufferedWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    QPoint pos = event->position().toPoint();
-    TControl* target = m_pressed ? m_pressed.Get() : TargetAt(pos);
-    if (!target)
-        return;
-    TPoint local = LocalTo(target, m_control, pos);
-    SafeInvoke([&] { target->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), local.X, local.Y); });
-}
-
-void BufferedWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    TWeak<TControl> target = m_pressed.Get();
-    bool wasDouble = m_doublePress;
-    m_pressed = nullptr;
-    m_doublePress = false;
-    if (!target)
-        return;
-    QPoint pos = event->position().toPoint();
-    TPoint local = LocalTo(target, m_control, pos);
-    SafeInvoke([&] {
-        target->MouseUp(mbLeft, ShiftStateOf(event->modifiers(), event->buttons()), local.X, local.Y);
-        bool inside = local.X >= 0 && local.Y >= 0 && local.X < target->Width() && local.Y < target->Height();
-        if (target && inside && !wasDouble && (target->ControlStyle() & csClickEvents) && target->Enabled())
-            target->Click();
-    });
-}
-
-void BufferedWidget::keyPressEvent(QKeyEvent* event)
-{
-    TWeak<TGraphicControl> child = m_control->FocusedChild();
-    uint16_t key = 0;
-    switch (event->key()) {
-    case Qt::Key_Space:
-        key = VK_SPACE;
-        break;
-    case Qt::Key_Left:
-        key = VK_LEFT;
-        break;
-    case Qt::Key_Right:
-        key = VK_RIGHT;
-        break;
-    default:
-        break;
-    }
-    // A held Space acts once; a held arrow goes on moving.
-    if (!child || !key || (key == VK_SPACE && event->isAutoRepeat())) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    SafeInvoke([&] { child->KeyDown(key, ShiftStateOf(event->modifiers(), Qt::NoButton)); });
-    if (key)
-        QWidget::keyPressEvent(event);
-}
-
-void BufferedWidget::focusInEvent(QFocusEvent* event)
-{
-    if (TGraphicControl* child = m_control->FocusedChild()) {
-        m_control->InvalidateRect(m_control->FocusMarkRect(child));
-        Tell(ControlHooks().WindowlessFocused, child);
-    }
-    QWidget::focusInEvent(event);
-}
-
-void BufferedWidget::focusOutEvent(QFocusEvent* event)
-{
-    if (TGraphicControl* child = m_control->FocusedChild())
-        m_control->InvalidateRect(m_control->FocusMarkRect(child));
-    QWidget::focusOutEvent(event);
 }
