@@ -28,9 +28,15 @@
 
 namespace {
 
-int g_argc = 1;
-char g_arg0[] = "settings";
-char* g_argv[] = { g_arg0, nullptr };
+// The toolkit keeps the arguments it is given for as long as it runs; a
+// program started with none gives it a name.
+std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
+{
+    static int noArgc = 1;
+    static char name[] = "settings";
+    static char* noArgv[] = { name, nullptr };
+    return argc > 0 ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QApplication>(noArgc, noArgv);
+}
 
 void FillInHooks()
 {
@@ -69,7 +75,7 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
             if (type == QtCriticalMsg || type == QtFatalMsg)
                 toolkitHandler(type, context, text);
         });
-        m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
+        m_qapp = StartToolkit(argc, argv);
     }
     if (!QApplication::instance()) {
         TDisplayChoice display = ChooseDisplay(DisplayEnvironmentFromProcess());
@@ -86,7 +92,7 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
             && (!display.CanShowError
                 || QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms").entryList({ "*wayland*" }).isEmpty()))
             std::exit(EXIT_FAILURE);
-        m_qapp = std::make_unique<QApplication>(argc > 0 ? argc : g_argc, argc > 0 ? argv : g_argv);
+        m_qapp = StartToolkit(argc, argv);
         if (!display.Error.empty()) {
             QMessageBox::critical(nullptr, QString::fromStdString(m_title), QString::fromStdString(display.Error));
             m_qapp.reset();

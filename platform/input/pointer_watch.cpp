@@ -38,7 +38,12 @@ WatchedForm* EntryOf(const TForm* form)
     return it != forms.end() ? &*it : nullptr;
 }
 
-QPointer<QTimer> g_timer;
+// Runs while a watched form is shown; made at the first.
+QPointer<QTimer>& WatchTimer()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
 
 } // namespace
 
@@ -59,26 +64,27 @@ void PointerWatchChanged(TForm* form)
     UpdatePointerWatchTimer();
 }
 
-bool PointerWatchTicking() { return g_timer && g_timer->isActive(); }
+bool PointerWatchTicking() { return WatchTimer() && WatchTimer()->isActive(); }
 
 void UpdatePointerWatchTimer()
 {
     auto& forms = Watched();
     std::erase_if(forms, [](const WatchedForm& w) { return !w.form; });
     bool needed = std::any_of(forms.begin(), forms.end(), [](const WatchedForm& w) { return w.form->Visible(); });
-    if (needed && !g_timer) {
-        g_timer = new QTimer(QCoreApplication::instance());
-        g_timer->setInterval(kPointerWatchInterval);
+    QPointer<QTimer>& timer = WatchTimer();
+    if (needed && !timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(kPointerWatchInterval);
         // Re-resolving the control under the pointer also catches a leave of
         // a windowless control that no event reported.
-        QObject::connect(g_timer, &QTimer::timeout, [] { UpdateControlUnderPointer(); });
+        QObject::connect(timer, &QTimer::timeout, [] { UpdateControlUnderPointer(); });
     }
-    if (!g_timer)
+    if (!timer)
         return;
-    if (needed && !g_timer->isActive())
-        g_timer->start();
+    if (needed && !timer->isActive())
+        timer->start();
     else if (!needed)
-        g_timer->stop();
+        timer->stop();
 }
 
 void CheckPointerWatch(TPoint pointer)
