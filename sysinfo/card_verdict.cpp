@@ -136,14 +136,23 @@ TCardVerdict JudgeCard(const TSystemClaims& claims, const TCardSettings& setting
             verdict.PortsSeen = verdict.LinesSeen = true;
     }
 
-    // Which of the ports the card can decode are taken, once for all bases.
-    std::bitset<kCardSpace> taken;
+    // Which of the ports the card can decode are taken, once for all bases:
+    // each claim marks where it starts and ends, a running sum counts the
+    // claims over each port.
+    std::vector<int> edges(kCardSpace + 1, 0);
     const uint32_t first = uint32_t(verdict.Range.First), last = uint32_t(verdict.Range.Last());
     for (const TPortClaim& claim : claims.Ports) {
         if (claim.First <= last && first <= claim.Last)
             verdict.PortClashes.push_back(claim);
-        for (uint32_t port = claim.First; port <= std::min(claim.Last, kCardSpace - 1); ++port)
-            taken.set(port);
+        if (claim.First < kCardSpace) {
+            ++edges[claim.First];
+            --edges[std::min(claim.Last, kCardSpace - 1) + 1];
+        }
+    }
+    std::bitset<kCardSpace> taken;
+    for (uint32_t port = 0, over = 0; port < kCardSpace; ++port) {
+        over += uint32_t(edges[port]);
+        taken.set(port, over > 0);
     }
     // A setting is offered as free only where something was seen.
     const int32_t count = verdict.Range.Count;

@@ -190,7 +190,7 @@ TEST_F(Machines, VerdictsOfACarefulReader)
         // A laptop: the framebuffer's claim sits in the VGA window.
         { "acpi_laptop", false, 0x3B0, false, 2, "VGA ports of the graphics card", "acpi", true },
         { "acpi_laptop", false, 0x3C0, false, 14, "VGA ports of the graphics card", "INT34C5:00", true },
-        { "acpi_laptop", false, 0x680, false, 5, "", "", true },
+        { "acpi_laptop", false, 0x200, false, 5, "", "", true },
         { "acpi_laptop", false, 0x300, false, 11, "", "", true },
         // A virtual machine that numbers its legacy devices past the pins.
         { "virtual_machine", false, 0x3F0, false, 4, "ata_piix, ttyS0", "ttyS0", true },
