@@ -9,6 +9,7 @@
 #include "sysinfo/conflict_check.h"
 
 #include <array>
+#include <ctime>
 #include <string>
 
 class TMainMenu;
@@ -158,5 +159,9 @@ private:
 
 // Gives an IRQ jumper its tag, its turn and its place on the IRQ panel.
 void PlaceIRQJumper(TTwoJumper& jumper, int tag);
+// The Base Address window's status: the verdict on the card's range, the
+// time a range was found free (checked), and the note that switch A4
+// counts as 0 when its last flip moved nothing but its knob.
+TStatusText BaseAddressStatus(const TCardVerdict& verdict, std::time_t checked, bool a4Ignored);
 
 extern TMainForm* MainForm;

@@ -1,8 +1,9 @@
-// The option windows' status bars tell what on this computer already uses the
-// card's I/O range or interrupt line. The checks run when the Base Address
-// window is activated, when an address is set or a switch flipped, when the
-// bit width changes, and when an IRQ is chosen; a status bar that does not
-// exist yet is not filled.
+// The option windows' status bars tell whether the card's I/O range and
+// interrupt line are free on this computer, and on a clash what uses them
+// and what is free instead. The checks run when the Base Address window is
+// activated, when an address is set or a switch flipped, when the bit width
+// changes, and when an IRQ is chosen; a status bar that does not exist yet
+// is not filled.
 
 #include "app/main_form.h"
 #include "board/board_highlight.h"
@@ -11,8 +12,9 @@
 #include "card/card_settings.h"
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
+#include "sheet/settings_sheet.h"
 
-#include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -26,17 +28,39 @@ TStatusBar* StatusBarOf(const TRadioPanel* panel)
     return bar && !bar->Panels().empty() ? bar : nullptr;
 }
 
-void ShowStatus(TStatusBar* bar, std::string text)
+void ShowStatus(TStatusBar* bar, const TStatusText& text)
 {
-    if (bar->Panels().front().Text == text)
+    TStatusPanel& panel = bar->Panels().front();
+    const std::string shortText = text.Short == text.Whole ? std::string() : text.Short;
+    if (panel.Text == text.Whole && panel.ShortText == shortText)
         return;
-    bar->Panels().front().Text = std::move(text);
+    panel.Text = text.Whole;
+    panel.ShortText = shortText;
     bar->Invalidate();
 }
 
 } // namespace
 
 void TMainForm::BasePanelActivate(TObject*) { CheckPortConflicts(); }
+
+TStatusText BaseAddressStatus(const TCardVerdict& verdict, std::time_t checked, bool a4Ignored)
+{
+    TStatusText text = PortStatus(verdict);
+    // A range found free was free when it was checked: the bar says when, as
+    // the window may stay open for long.
+    if (verdict.PortsSeen && !verdict.PortClash()) {
+        const std::string clock = LocalTimeText(checked, "%H:%M");
+        if (verdict.PortsComplete)
+            text.Short += " at " + clock;
+        text.Whole += " (checked at " + clock + ")";
+    }
+    // A flip that moved nothing but a knob would otherwise look ignored.
+    if (a4Ignored) {
+        const std::string note = "Switch A4 counts as 0 at 120 bits";
+        text = { note, note + "; " + text.Whole };
+    }
+    return text;
+}
 
 // The checks take the settings from the jumpers and switches, as the card and
 // the settings sheet do; a list may hold typed text.
@@ -46,13 +70,8 @@ void TMainForm::CheckPortConflicts()
     if (!bar)
         return;
     const TCardSettings settings = CardSettings();
-    const TCardVerdict verdict = m_conflicts.Judge(settings);
-    // An empty bar is a range checked and free.
-    std::string text = verdict.PortClash() || !verdict.PortsComplete ? PortStatus(verdict).Whole : std::string();
-    // A flip that moved nothing but a knob would otherwise look ignored.
-    if (m_a4FlipIgnored && settings.BitWidth == bw120Bits)
-        text = "Switch A4 counts as 0 at 120 bits" + (text.empty() ? "" : "; " + text);
-    ShowStatus(bar, std::move(text));
+    ShowStatus(bar, BaseAddressStatus(m_conflicts.Judge(settings), std::time(nullptr),
+        m_a4FlipIgnored && settings.BitWidth == bw120Bits));
 }
 
 void TMainForm::CheckIrqConflicts()
@@ -60,7 +79,6 @@ void TMainForm::CheckIrqConflicts()
     TStatusBar* bar = StatusBarOf(IRQPanel);
     if (!bar)
         return;
-    const TCardSettings settings = CardSettings();
-    const TCardVerdict verdict = m_conflicts.Judge(settings);
-    ShowStatus(bar, verdict.IrqClash() || (settings.Irq > 0 && !verdict.LinesComplete) ? IrqStatus(verdict).Whole : std::string());
+    // Empty for no line: the card then raises no interrupt.
+    ShowStatus(bar, IrqStatus(m_conflicts.Judge(CardSettings())));
 }

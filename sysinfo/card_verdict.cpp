@@ -33,6 +33,9 @@ std::string Listed(std::size_t count, Word word, std::size_t shown = kNamesShown
     return text;
 }
 
+// The longest name a short status text spells out.
+constexpr std::size_t kShortNameLength = 10;
+
 // A name cut to fit a status bar, at a character's start.
 std::string Clipped(const std::string& name, std::size_t most = 24)
 {
@@ -81,7 +84,7 @@ const TSourceSight* FindSource(const TCardVerdict& verdict, const char* path)
 TStatusText TableReason(const TSourceSight* source, const char* path, bool ports)
 {
     if (!source || source->State == TSourceState::Unreadable)
-        return { std::string(path) + " unreadable", std::string(path) + " could not be read" };
+        return { "not all read", std::string(path) + " could not be read" };
     if (source->State == TSourceState::NeedsRoot) {
         if (ports)
             return { "root sees more", std::string(path) + " shows its addresses to root only, so ISA cards set by "
@@ -89,7 +92,7 @@ TStatusText TableReason(const TSourceSight* source, const char* path, bool ports
         return { "root sees more", std::string(path) + " is readable by root only" };
     }
     if (source->Cut)
-        return { std::string(path) + " too long", std::string(path) + " was too long to read whole" };
+        return { "table cut", std::string(path) + " was too long to read whole" };
     return {};
 }
 
@@ -219,19 +222,23 @@ TStatusText PortFindings(const TCardVerdict& verdict)
     if (verdict.PortClash()) {
         const auto& clashes = verdict.PortClashes;
         std::string whole = range + " overlaps " + ClashesText(clashes);
-        std::string shortText = range + " in use by " + Clipped(clashes.front().Name)
-            + (clashes.size() > 1 ? " +" + std::to_string(clashes.size() - 1) : "");
+        // The Base Address window is narrow: a short name of the one user, and
+        // the free base, which is what to do next; where not all could be
+        // seen, a base is only seen free.
+        const bool named = verdict.PortsComplete && clashes.size() == 1 && clashes.front().Name.size() <= kShortNameLength;
+        std::string shortText = range + " in use" + (named ? " by " + clashes.front().Name : "");
+        const char* free = verdict.PortsComplete ? "; free: " : "; seen free: ";
         if (verdict.NearestFreeBase) {
             whole += "; the nearest free base address is " + HexText(*verdict.NearestFreeBase);
-            shortText += "; free: " + HexText(*verdict.NearestFreeBase);
+            shortText += free + HexText(*verdict.NearestFreeBase);
         } else {
             whole += std::string("; no base address is free at ") + (verdict.Bits120 ? "120" : "96") + " bits";
-            shortText += "; none free";
+            shortText += verdict.PortsComplete ? "; none free" : "; none seen free";
         }
         return { shortText, whole };
     }
     if (!verdict.PortsComplete)
-        return { range + ": no clash seen", "No clash seen for the I/O range " + range };
+        return { range + " seen free; " + PortReason(verdict).Short, "No clash seen for the I/O range " + range };
     return { range + " is free", "The I/O range " + range + " is free on this computer" };
 }
 
@@ -249,30 +256,33 @@ TStatusText IrqFindings(const TCardVerdict& verdict)
         };
         const std::string line = irq + (verdict.ViaIrq9.empty() ? "" : " (IRQ9 on AT computers)");
         std::string whole = line + " is in use by " + Listed(count, user);
-        std::string shortText = irq + " in use by " + Clipped(user(0)) + (count > 1 ? " +" + std::to_string(count - 1) : "");
+        std::string shortText = irq + " in use by " + Clipped(user(0), kShortNameLength)
+            + (count > 1 ? " +" + std::to_string(count - 1) : "");
+        const char* free = verdict.LinesComplete ? "; free: " : "; seen free: ";
         if (verdict.FreeIrqs.empty()) {
             whole += "; none of the card's lines is free";
-            shortText += "; none free";
+            shortText += verdict.LinesComplete ? "; none free" : "; none seen free";
         } else {
             whole += "; free lines: " + IrqListText(verdict.FreeIrqs);
             std::string numbers;
             for (std::size_t i = 0; i < std::min<std::size_t>(verdict.FreeIrqs.size(), 3); ++i)
                 numbers += (i > 0 ? ", " : "") + std::to_string(verdict.FreeIrqs[i]);
-            shortText += "; free: " + numbers + (verdict.FreeIrqs.size() > 3 ? ", \u2026" : "");
+            shortText += free + numbers + (verdict.FreeIrqs.size() > 3 ? ", \u2026" : "");
         }
         return { shortText, whole };
     }
     if (!verdict.LinesComplete)
-        return { irq + ": no user seen", "No user of " + irq + " seen" };
+        return { irq + ": no user seen; " + LineReason(verdict).Short, "No user of " + irq + " seen" };
     return { irq + " is free", irq + " is free on this computer" };
 }
 
-// The finding, and after it why not all could be seen.
+// The finding, and after it why not all could be seen; the short finding
+// says that in its own words.
 TStatusText WithReason(TStatusText finding, const TStatusText& why)
 {
     if (why.Whole.empty())
         return finding;
-    return { finding.Short + " (" + why.Short + ")", finding.Whole + ": " + why.Whole };
+    return { finding.Short, finding.Whole + ": " + why.Whole };
 }
 
 } // namespace

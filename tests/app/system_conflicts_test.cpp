@@ -3,6 +3,7 @@
 // folder.
 
 #include "app/main_form.h"
+#include "tests/app/status_fit.h"
 #include "board/board_highlight.h"
 #include "board/popup_form.h"
 #include "board/radio_panel.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,17 @@ protected:
         return highlight->Popup();
     }
 
-    static std::string StatusOf(TPopupForm* popup) { return popup->PopupStatus()->Panels().front().Text; }
+    // The bar's whole message, and its short wording; the time of a check
+    // reads HH:MM.
+    static std::string StatusOf(TPopupForm* popup) { return Clockless(popup->PopupStatus()->Panels().front().Text); }
+    static std::string ShortStatusOf(TPopupForm* popup)
+    {
+        return Clockless(popup->PopupStatus()->Panels().front().ShortText);
+    }
+    static std::string Clockless(const std::string& text)
+    {
+        return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}"), "HH:MM");
+    }
 
     void EnterAddress(const char* text)
     {
@@ -82,6 +94,9 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
+// A range found free says so, and when it was checked.
+#define kFree300 "The I/O range 300\u201330F is free on this computer (checked at HH:MM)"
+
 TEST_F(SystemConflicts, BaseAddressWindowShowsOverlapsOfTheCardsRange)
 {
     TPopupForm* popup = Open(form->Base, 0);
@@ -91,12 +106,14 @@ TEST_F(SystemConflicts, BaseAddressWindowShowsOverlapsOfTheCardsRange)
 
     EnterAddress("3F0");
     EXPECT_EQ(StatusOf(popup), "3F0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3E0");
+    EXPECT_EQ(ShortStatusOf(popup), "3F0\u20133FF in use by serial; free: 3E0");
     EnterAddress("300");
-    EXPECT_EQ(StatusOf(popup), "") << "the PCI bus window around it is no conflict";
+    EXPECT_EQ(StatusOf(popup), kFree300) << "the PCI bus window around it is no conflict";
+    EXPECT_EQ(ShortStatusOf(popup), "300\u201330F is free at HH:MM");
 
     // 2E0 reaches the serial port only with the 32 addresses of 120-bit mode.
     EnterAddress("2E0");
-    EXPECT_EQ(StatusOf(popup), "");
+    EXPECT_EQ(StatusOf(popup), "The I/O range 2E0\u20132EF is free on this computer (checked at HH:MM)");
     StepTo(form->BitsBox, 1);
     EXPECT_EQ(StatusOf(popup), "2E0\u20132FF overlaps serial (2F8\u20132FF); the nearest free base address is 2C0");
     // There the card reads switch A4 as zero: set to 3F0, it answers at 3E0 to 3FF.
@@ -105,7 +122,7 @@ TEST_F(SystemConflicts, BaseAddressWindowShowsOverlapsOfTheCardsRange)
     EnterAddress("2E0");
     form->BitsJumperA->Click();
     EXPECT_EQ(form->BitsBox->ItemIndex(), 0);
-    EXPECT_EQ(StatusOf(popup), "");
+    EXPECT_EQ(StatusOf(popup), "The I/O range 2E0\u20132EF is free on this computer (checked at HH:MM)");
 }
 
 // A click on a switch goes through the platform as the user's would; the box,
@@ -132,11 +149,14 @@ TEST_F(SystemConflicts, ClickedSwitchesSetTheBoxTheCheckAndTheSheet)
         const char* sheet;
     };
     const std::vector<ClickCase> cases {
-        { "A8 off", "200", false, 1, "300", 0x300, "", "300, I/O range 300\u201330F (16 bytes)" },
-        { "A4 at 96 bits", "200", false, 5, "210", 0x210, "", "210, I/O range 210\u201321F (16 bytes)" },
+        { "A8 off", "200", false, 1, "300", 0x300, kFree300, "300, I/O range 300\u201330F (16 bytes)" },
+        { "A4 at 96 bits", "200", false, 5, "210", 0x210,
+            "The I/O range 210\u201321F is free on this computer (checked at HH:MM)", "210, I/O range 210\u201321F (16 bytes)" },
         // A card in hand may be set below the addresses the box accepts.
         { "A9 off", "200", false, 0, "0", 0, "0\u2013F overlaps dma1 (0\u20131F); the nearest free base address is 100", "0, I/O range 0\u2013F (16 bytes)" },
-        { "A5 at 120 bits", "2F8", true, 4, "2C0", 0x2D0, "", "2D0, decoded as 2C0: I/O range 2C0\u20132DF (32 bytes)" },
+        { "A5 at 120 bits", "2F8", true, 4, "2C0", 0x2D0,
+            "The I/O range 2C0\u20132DF is free on this computer (checked at HH:MM)",
+            "2D0, decoded as 2C0: I/O range 2C0\u20132DF (32 bytes)" },
         { "A4 at 120 bits moves only its knob", "200", true, 5, "200", 0x210,
             "Switch A4 counts as 0 at 120 bits; 200\u201321F overlaps gameport (201); the nearest free base "
             "address is 1E0",
@@ -161,6 +181,14 @@ TEST_F(SystemConflicts, ClickedSwitchesSetTheBoxTheCheckAndTheSheet)
     EXPECT_EQ(StatusOf(popup), "3E0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3C0");
 }
 
+// Every status text of the check, at its longest, reads whole at the
+// window's first size: where the whole does not fit, the shorter wording
+// does (the scale tests ask the same at scale 2).
+TEST_F(SystemConflicts, StatusTextsReadWholeAtTheWindowsSize)
+{
+    EXPECT_EQ(app_test::CutStatusTexts(*form), std::vector<std::string> {});
+}
+
 // The lines of the card's list that the fixture leaves free.
 #define kFree "; free lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15"
 
@@ -175,7 +203,7 @@ TEST_F(SystemConflicts, IrqWindowShowsTheUsersOfTheChosenLine)
     EXPECT_EQ(form->IRQBox->Text(), "IRQ4");
     EXPECT_EQ(StatusOf(popup), "IRQ4 is in use by ttyS0" kFree);
     StepTo(form->IRQBox, 4);
-    EXPECT_EQ(StatusOf(popup), "");
+    EXPECT_EQ(StatusOf(popup), "IRQ5 is free on this computer");
     form->IRQJumpers[9]->Click();
     EXPECT_EQ(form->IRQBox->Text(), "IRQ12");
     EXPECT_EQ(StatusOf(popup), "IRQ12 is in use by i8042" kFree);

@@ -158,7 +158,9 @@ def default_phase():
     xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
     xdotool("key", "ctrl+a", "BackSpace")
     xdotool("key", "--delay", "80", "3", "f", "0", "Return")
-    if not pump(10, lambda: bar.name.startswith("3F0") and "serial" in bar.name):
+    # The window shows the shorter wording; a screen reader reads it whole.
+    if not pump(10, lambda: bar.name.startswith("3F0") and "serial" in bar.name
+                and bar.name.endswith("the nearest free base address is 3E0")):
         fail("after 3F0 the status bar says %r" % bar.name)
     if not pump(5, lambda: heard.any("object:property-change:accessible-name", pyatspi.ROLE_STATUS_BAR)
                 and heard.any("object:text-changed", pyatspi.ROLE_STATUS_BAR)):

@@ -17,7 +17,24 @@ status_width() {
     ink_columns "$x" "$((y + h - 17))" "$w" 15
 }
 status_shows_text() { [ "$(status_width "$1")" -gt 60 ]; }
-status_is_empty() { [ "$(status_width "$1")" -eq 0 ]; }
+
+# The tooltip a pointer resting on the window's status bar brings up: a
+# window of ours, wider than the status bar, just below the pointer.
+status_tooltip_width() {
+    local x y w h id geometry
+    read -r x y w h <<<"$(client_of "$1")"
+    xdotool mousemove "$((x + w / 2))" "$((y + h - 8))"
+    sleep 1.5
+    for id in $(xdotool search --onlyvisible --class dpx508-settings 2>/dev/null); do
+        geometry="$(xdotool getwindowgeometry "$id" | awk '/Position/ {split($2, p, ","); print p[2]} /Geometry/ {split($2, g, "x"); print g[1], g[2]}' | tr '\n' ' ')"
+        read -r top width height <<<"$geometry"
+        if [ "$height" -lt 40 ] && [ "$width" -gt "$w" ] && [ "$top" -gt "$((y + h - 19))" ]; then
+            echo "$width"
+            return 0
+        fi
+    done
+    echo 0
+}
 
 wait_window "Instructions for Settings utility" || fail "the help window did not appear"
 xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync key Return
@@ -39,10 +56,20 @@ enter_address() {
     done
     return 1
 }
-enter_address "3 0 0" status_is_empty "Base Address" || fail "300, free in the fixture, left text in the status bar"
-pass "a free address empties the status bar"
-enter_address "3 f 0" status_shows_text "Base Address" || fail "3F0 did not show its overlap with the serial port"
-pass "3F0 shows its overlap"
+# 300 is free in the fixture: the bar says so, in fewer words than an
+# overlap with the nearest free base takes.
+clash_ink="$(status_width "Base Address")"
+less_ink() { [ "$(status_width "Base Address")" -lt "$((clash_ink - 20))" ] && status_shows_text "Base Address"; }
+enter_address "3 0 0" less_ink || fail "300, free in the fixture, shows $(status_width "Base Address") columns of text, 200's overlap $clash_ink"
+free_ink="$(status_width "Base Address")"
+pass "a free address says so"
+more_ink() { [ "$(status_width "Base Address")" -gt "$((free_ink + 20))" ]; }
+enter_address "3 f 0" more_ink || fail "3F0's overlap shows $(status_width "Base Address") columns of text, 300's verdict $free_ink"
+pass "3F0 shows its overlap and the nearest free base"
+# The whole verdict does not fit the window: it is the bar's tooltip.
+tip="$(status_tooltip_width "Base Address")"
+[ "$tip" -gt 0 ] || fail "no tooltip with the whole verdict over the Base Address status bar"
+pass "the whole verdict is the status bar's tooltip ($tip pixels wide)"
 
 # IRQ Level from the Settings menu; the fixture's ttyS0 uses IRQ4, IRQ5 is free.
 xdotool search --onlyvisible --name '^Setup$' windowactivate --sync
@@ -58,5 +85,5 @@ for _ in 1 2 3; do xdotool key Down; sleep 0.1; done
 eventually status_shows_text "IRQ Level" || fail "IRQ4 did not show that ttyS0 uses it"
 pass "IRQ4 shows its user"
 xdotool key Down
-eventually status_is_empty "IRQ Level" || fail "IRQ5, free in the fixture, left text in the status bar"
-pass "a free IRQ empties the status bar"
+eventually status_shows_text "IRQ Level" || fail "IRQ5, free in the fixture, shows no verdict"
+pass "a free IRQ says so"

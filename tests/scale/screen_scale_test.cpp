@@ -7,6 +7,7 @@
 // instead; the test compares its own with that of a copy of itself at scale 1.
 
 #include "app/main_form.h"
+#include "tests/app/status_fit.h"
 #include "board/board_highlight.h"
 #include "board/board_image.h"
 #include "board/popup_form.h"
@@ -167,6 +168,16 @@ TEST(ScreenScale, WindowsAndPopupsStandWhereTheyStandAtScaleOne)
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i)
         EXPECT_EQ(actual[i], expected[i]) << "line " << i;
+}
+
+// The conflict check's texts read whole in their windows at scale 2 too,
+// where a scalable face stands in for the classic one.
+TEST(ScreenScale, StatusTextsReadWholeAtTheWindowsSize)
+{
+    TMainForm form(nullptr);
+    form.Show();
+    Pump();
+    EXPECT_EQ(app_test::CutStatusTexts(form), std::vector<std::string> {});
 }
 
 int main(int argc, char** argv)

@@ -199,8 +199,8 @@ TEST_F(SystemFolder, ACheckThatCannotSeeSaysSoEveryTime)
 {
     for (int i = 0; i < 2; ++i) {
         const TCardVerdict verdict = check.Judge({ .Address = 0x300, .Irq = 5 });
-        EXPECT_EQ(PortStatus(verdict).Short, "300\u201330F not checked (/proc/ioports unreadable)");
-        EXPECT_EQ(IrqStatus(verdict).Short, "IRQ5 not checked (/proc/interrupts unreadable)");
+        EXPECT_EQ(PortStatus(verdict).Short, "300\u201330F not checked");
+        EXPECT_EQ(IrqStatus(verdict).Short, "IRQ5 not checked");
         Later();
     }
 
