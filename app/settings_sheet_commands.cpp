@@ -7,8 +7,12 @@
 #include "board/radio_panel.h"
 #include "sheet/settings_sheet.h"
 #include "supporter/setup_supporter.h"
+#include "sysinfo/card_verdict.h"
 #include "widgets/two_jumper.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <memory>
 
 namespace {
@@ -19,13 +23,42 @@ std::string CardName(const TSetupSupporter& supporter)
     return supporter.CardName().empty() ? supporter.CardNameA() : supporter.CardName();
 }
 
+// The name the machine goes by on the network; empty when it has none.
+std::string MachineName()
+{
+    char name[HOST_NAME_MAX + 1] {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
+// The check the sheet is made with: where and when, then the verdict on the
+// card's range and line, or that nothing of them could be seen.
+std::vector<std::string> CheckLines(const TCardVerdict& verdict, std::time_t moment)
+{
+    std::vector<std::string> lines { CheckedText(MachineName(), moment) };
+    const bool withLine = verdict.Irq > 0;
+    if (!verdict.PortsSeen && (!withLine || !verdict.LinesSeen)) {
+        std::string why = PortSight(verdict).Whole;
+        if (withLine && LineSight(verdict).Whole != why)
+            why += "; " + LineSight(verdict).Whole;
+        lines.push_back("No check could see this computer: " + why + ".");
+        return lines;
+    }
+    lines.push_back(PortStatus(verdict).Whole + ".");
+    if (withLine)
+        lines.push_back(IrqStatus(verdict).Whole + ".");
+    return lines;
+}
+
 } // namespace
 
 TSheet TMainForm::SettingsSheet()
 {
     TSheet sheet;
     sheet.Title = SheetTitle(SetSup->CompanyName(), CardName(*SetSup), SetSup->bSeries());
-    sheet.Made = MadeText(std::time(nullptr));
+    const std::time_t now = std::time(nullptr);
+    sheet.Made = MadeText(now);
     sheet.Photograph = PhotographWithCircles(*BoardImage1);
 
     const TCardSettings settings = CardSettings();
@@ -54,6 +87,7 @@ TSheet TMainForm::SettingsSheet()
     sheet.Options.push_back({ PullHighlightA->CaptionText(),
         PullPanel->Lines().Count() > kSupportLine ? PullPanel->Lines()[kSupportLine] : "",
         { SetSup->CompanyName() + " technical support: " + SetSup->CallHow() + "." }, nullptr });
+    sheet.Check = CheckLines(m_conflicts.Judge(settings), now);
     return sheet;
 }
 

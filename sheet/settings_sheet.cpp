@@ -69,13 +69,20 @@ std::string SheetTitle(const std::string& company, const std::string& card, bool
     return title + " Settings Sheet";
 }
 
-std::string MadeText(std::time_t moment)
+std::string LocalTimeText(std::time_t moment, const char* format)
 {
     std::tm local {};
     localtime_r(&moment, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return std::string("Settings as of ") + text;
+    char text[64];
+    return std::strftime(text, sizeof text, format, &local) > 0 ? text : "";
+}
+
+std::string MadeText(std::time_t moment) { return "Settings as of " + LocalTimeText(moment); }
+
+std::string CheckedText(const std::string& machine, std::time_t moment)
+{
+    return "Checked against " + (machine.empty() ? std::string("this computer") : machine) + " on "
+        + LocalTimeText(moment);
 }
 
 // --- Pictures ------------------------------------------------------------------
@@ -191,6 +198,25 @@ void DrawSheet(TPageCanvas& canvas, const TSheet& sheet)
             bottom = std::max(bottom, y + option.Picture->PixelHeight());
         }
         y = bottom + kGap;
+    }
+
+    if (sheet.Check.empty())
+        return;
+    canvas.FillRect(Rect(left, y, right, y + 3), kRuleColor);
+    y += kGap;
+    SetFont(canvas, 12, fsBold);
+    canvas.TextOut(left, y, "Conflict Check");
+    y += canvas.LineHeight();
+    for (std::size_t i = 0; i < sheet.Check.size(); ++i) {
+        // The heading quiet, the verdict as the choices read.
+        if (i == 0)
+            SetFont(canvas, 10, 0, kQuietText);
+        else
+            SetFont(canvas, 11, 0);
+        for (const std::string& line : Wrap(canvas, sheet.Check[i], right - left)) {
+            canvas.TextOut(left, y, line);
+            y += canvas.LineHeight();
+        }
     }
 }
 

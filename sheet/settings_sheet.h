@@ -37,14 +37,22 @@ struct TSheet {
     std::string Made;
     std::shared_ptr<TBitmap> Photograph;
     std::vector<TSheetOption> Options;
+    // The conflict check the sheet was made with: where and when it ran,
+    // then its verdict in words, or that it could not see.
+    std::vector<std::string> Check;
 };
 
 // --- Texts ---
 
 // Company and card, as the help window's title names them.
 std::string SheetTitle(const std::string& company, const std::string& card, bool series);
+// A moment in local time, as strftime formats it.
+std::string LocalTimeText(std::time_t moment, const char* format = "%Y-%m-%d %H:%M");
 // When the sheet was made, in local time.
 std::string MadeText(std::time_t moment);
+// The heading of the conflict check: the machine it ran on and when, in
+// local time.
+std::string CheckedText(const std::string& machine, std::time_t moment);
 
 // --- Pictures ---
 

@@ -399,6 +399,8 @@ TEST(CommandLine, WritesTheWindowsSheetWithoutADisplay)
     ASSERT_TRUE(folder.isValid());
     const QString fromWindow = folder.filePath("window.pdf");
     {
+        // The window checks against the same tables as the command line.
+        qputenv("SETTINGS_PROC_DIR", SETTINGS_TEST_PROC);
         TMainForm form(nullptr);
         app_test::EnterAddress(form, "2f8");
         form.IRQPanel->DoEnter();
@@ -412,6 +414,7 @@ TEST(CommandLine, WritesTheWindowsSheetWithoutADisplay)
         SetSaveDialogAnswerer([&](const TSaveDialogRequest&) { return fromWindow.toStdString(); });
         form.SaveSettingsSheet1Click(nullptr);
         SetSaveDialogAnswerer({});
+        qunsetenv("SETTINGS_PROC_DIR");
     }
     const TRun run = RunProgram({ "--address", "2f8", "--bits", "120", "--irq", "5", "--buffer", "always-enabled",
                              "--interrupt", "disabled", "--sheet", "cli.pdf", "--paper", "a4" },
@@ -423,8 +426,9 @@ TEST(CommandLine, WritesTheWindowsSheetWithoutADisplay)
         QProcess pdftotext;
         pdftotext.start("pdftotext", { "-layout", pdf, "-" });
         pdftotext.waitForFinished();
-        // The minute the sheet was made may differ.
-        return QString::fromUtf8(pdftotext.readAllStandardOutput()).remove(QRegularExpression("Settings as of [^\n]*"));
+        // The minute the sheet was made, and checked, may differ.
+        return QString::fromUtf8(pdftotext.readAllStandardOutput())
+            .remove(QRegularExpression("(Settings as of|Checked against) [^\n]*"));
     };
     const QString words = text(folder.filePath("cli.pdf"));
     EXPECT_TRUE(words.contains("2F8, decoded as 2E0: I/O range 2E0\u2013""2FF (32 bytes)")) << words.toStdString();

@@ -72,7 +72,8 @@ for text in "KELIX DPX-508 Series Settings Sheet" "Settings as of" \
     "Base Address" "2F8, decoded as 2E0: I/O range 2E0–2FF (32 bytes)" \
     "Switches: A9 OFF, A8 ON, A7 OFF, A6 OFF, A5 OFF, A4 OFF" \
     "IRQ Level" "IRQ5" "Buffer Enabling" "Software Tristated" "Bit Width" "120 Bits" \
-    "Interrupt Enabling" "Programmable" "Pull Up/Down" "Please contact technical support for assistance in"; do
+    "Interrupt Enabling" "Programmable" "Pull Up/Down" "Please contact technical support for assistance in" \
+    "Conflict Check" "Checked against $(hostname) on"; do
     grep -qF "$text" "$out/card.txt" || fail "the PDF does not say: $text"
 done
 pdfinfo "$out/card.pdf" >"$out/info.txt"
@@ -123,7 +124,7 @@ pass "saved as PNG: one Letter page at 300 dpi"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=en_US.UTF-8 \
     "$program" --address 2f8 --irq 5 --bits 120 --sheet "$out/headless.pdf" ||
     fail "the command line wrote no sheet"
-words() { pdftotext -layout "$1" - | grep -v "Settings as of"; }
+words() { pdftotext -layout "$1" - | grep -v -e "Settings as of" -e "Checked against"; }
 diff <(words "$out/card.pdf") <(words "$out/headless.pdf") >"$out/words.diff" ||
     fail "the headless sheet's words differ from the window's: $(cat "$out/words.diff")"
 mkdir "$out/window-images" "$out/headless-images"

@@ -518,6 +518,41 @@ TEST_F(SettingsSheet, PrintsThroughThePrintDialog)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The sheet records the check it was made with: the machine, the moment and
+// the verdict on the card's range and line, or that nothing could be seen.
+TEST_F(SettingsSheet, RecordsTheCheckItWasMadeWith)
+{
+    char host[256] {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const QTemporaryDir empty;
+    const struct {
+        QString proc;
+        std::vector<std::string> verdict;
+    } cases[] = {
+        { SETTINGS_TEST_PROC,
+            { "3F0\u20133FF overlaps serial (3F8\u20133FF); the nearest free base address is 3E0.",
+                "IRQ4 is in use by ttyS0; free lines: IRQ3, IRQ5, IRQ6, IRQ7, IRQ10, IRQ11, IRQ14, IRQ15." } },
+        { empty.path(), { "No check could see this computer: /proc/ioports could not be read; /proc/interrupts could not be read." } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proc.toStdString());
+        qputenv("SETTINGS_PROC_DIR", c.proc.toUtf8());
+        form = std::make_unique<TMainForm>(nullptr);
+        TCardSettings settings;
+        settings.Address = 0x3F0;
+        settings.Irq = 4;
+        form->SetCardSettings(settings);
+        const std::time_t before = std::time(nullptr);
+        const TSheet sheet = form->SettingsSheet();
+        ASSERT_EQ(sheet.Check.size(), c.verdict.size() + 1);
+        EXPECT_TRUE(sheet.Check[0] == CheckedText(host, before) || sheet.Check[0] == CheckedText(host, std::time(nullptr)))
+            << sheet.Check[0];
+        EXPECT_EQ(std::vector<std::string>(sheet.Check.begin() + 1, sheet.Check.end()), c.verdict);
+    }
+    qunsetenv("SETTINGS_PROC_DIR");
+    EXPECT_EQ(CheckedText("", 0).rfind("Checked against this computer on ", 0), 0u);
+}
+
 // Text typed into the address box or a list and not applied is asked about
 // before a sheet is made: applied as Enter or the list's item would apply
 // it, kept out of the sheet, or the command cancelled. A text that names no
