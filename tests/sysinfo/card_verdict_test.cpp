@@ -80,15 +80,16 @@ TEST(CardVerdict, WithoutSightNothingIsOffered)
     EXPECT_TRUE(verdict.FreeBases.empty());
     EXPECT_TRUE(verdict.FreeIrqs.empty());
     EXPECT_FALSE(verdict.Complete());
-    EXPECT_EQ(PortStatus(verdict).Short, "300\u201330F not checked (root sees more)");
-    EXPECT_EQ(IrqStatus(verdict).Short, "IRQ5 not checked (/proc/interrupts unreadable)");
+    EXPECT_EQ(PortStatus(verdict).Short, "300\u201330F not checked");
+    EXPECT_EQ(IrqStatus(verdict).Short, "IRQ5 not checked");
+    EXPECT_EQ(IrqStatus(verdict).Whole, "IRQ5 could not be checked: /proc/interrupts could not be read");
 
     // Sysfs seen, /proc/ioports hidden: a clash seen is a clash, and no clash
     // seen is no promise.
     TSystemClaims user = blind;
     user.Sources.push_back({ "/sys/bus/pnp/devices", TSourceState::Seen, false });
     user.Ports = { { 0x2F8, 0x2FF, "ttyS1", {} } };
-    EXPECT_EQ(PortStatus(JudgeCard(user, { .Address = 0x2F0 })).Short, "2F0\u20132FF in use by ttyS1; free: 2E0 (root sees more)");
+    EXPECT_EQ(PortStatus(JudgeCard(user, { .Address = 0x2F0 })).Short, "2F0\u20132FF in use; seen free: 2E0");
     EXPECT_EQ(PortStatus(JudgeCard(user, { .Address = 0x300 })).Whole,
         "No clash seen for the I/O range 300\u201330F: /proc/ioports shows its addresses to root only, so ISA cards set "
         "by hand and the kernel's own ports are unseen");
