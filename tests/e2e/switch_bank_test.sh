@@ -19,8 +19,12 @@ read -r bx by bw bh <<<"$(client_of "Base Address")"
 # is a set bit.
 lever_up() { [ "$(colour_pixels "$((bx + 32 + 5 + 16 * $1))" "$((by + 32 + 27))" 14 7 255 255 255)" -gt 60 ]; }
 lever_down() { ! lever_up "$1"; }
-status_shows_text() { [ "$(ink_columns "$bx" "$((by + bh - 17))" "$bw" 15)" -gt 60 ]; }
-status_is_empty() { [ "$(ink_columns "$bx" "$((by + bh - 17))" "$bw" 15)" -eq 0 ]; }
+status_ink() { ink_columns "$bx" "$((by + bh - 17))" "$bw" 15; }
+status_shows_text() { [ "$(status_ink)" -gt 60 ]; }
+# A free range is told in fewer words than the overlap of 200 with the
+# nearest free base.
+status_says_free() { local ink; ink="$(status_ink)"; [ "$ink" -gt 60 ] && [ "$ink" -lt "$((clash_ink - 20))" ]; }
+status_says_clash() { [ "$(status_ink)" -ge "$((clash_ink - 20))" ]; }
 # The focus mark's left edge: white dots on the black body, left of switch i.
 marked() { [ "$(colour_pixels "$((bx + 32 + 4 + 16 * $1))" "$((by + 32 + 25))" 1 24 255 255 255)" -gt 5 ]; }
 switch_centre() { echo "$((bx + 32 + 12 + 16 * $1)) $((by + 32 + 24))"; }
@@ -28,15 +32,16 @@ switch_centre() { echo "$((bx + 32 + 12 + 16 * $1)) $((by + 32 + 24))"; }
 # 200 overlaps the fixture's game port.
 eventually status_shows_text || fail "no overlap shown as the Base Address window opened"
 eventually lever_down 1 || fail "A8 is not on at 200"
+clash_ink="$(status_ink)"
 
 # A click on A8 turns it off: 300, free in the fixture.
 xdotool mousemove $(switch_centre 1) click 1
 eventually lever_up 1 || fail "a click on A8 did not turn it off"
-eventually status_is_empty || fail "300, set by a click, left the overlap of 200 in the status bar"
+eventually status_says_free || fail "300, set by a click, left the overlap of 200 in the status bar"
 pass "a click flips a switch and the check follows"
 xdotool mousemove $(switch_centre 1) click 1
 eventually lever_down 1 || fail "a second click on A8 did not turn it on again"
-eventually status_shows_text || fail "200 again did not show its overlap"
+eventually status_says_clash || fail "200 again did not show its overlap"
 pass "a second click flips it back"
 xdotool mousemove 1279 1023
 
@@ -54,7 +59,7 @@ xdotool key Right
 eventually marked 1 || fail "Right did not move the mark back to A8"
 xdotool key space
 eventually lever_up 1 || fail "Space did not turn A8 off"
-eventually status_is_empty || fail "300, set by Space, left the overlap of 200 in the status bar"
+eventually status_says_free || fail "300, set by Space, left the overlap of 200 in the status bar"
 pass "Right and Space flip A8 and the check follows"
 
 # Enter in the box works as before: 2F8 shows A9 and A7 to A4 off.
