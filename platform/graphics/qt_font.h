@@ -20,3 +20,9 @@ QFont ToQFont(const TFont& font);
 // of the font's size, which is what the classic interface faces have (13
 // pixels for 11 at scale 1).
 int LineSpacing(const QFont& font);
+
+// Fonts need a GUI application; without one, text is neither drawn nor measured.
+bool HaveGui();
+// The font of canvas text, at the canvas's device size and never
+// anti-aliased.
+QFont CanvasFont(const TFont& font, double scale);

@@ -1,13 +1,11 @@
+// The canvas: shapes, lines, text and pictures drawn into an image by rules
+// of our own, pixel for pixel the same on every machine.
+
 #include "platform/graphics.h"
 
-#include "platform/core/mul_div.h"
 #include "platform/graphics/qt_font.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -17,190 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <set>
-
-// --- Colours ----------------------------------------------------------------
-
-TColor ColorToRGB(TColor color)
-{
-    if (!(color & clSystemColor))
-        return color;
-    switch (color & 0xFF) {
-    case clWindow & 0xFF:
-        return clWhite;
-    case clWindowText & 0xFF:
-        return clBlack;
-    case clBtnFace & 0xFF:
-        return RGB(212, 208, 200);
-    case clBtnShadow & 0xFF:
-        return RGB(128, 128, 128);
-    case clBtnHighlight & 0xFF:
-        return clWhite;
-    default:
-        return clBlack;
-    }
-}
-
-int RoundHalfEven(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    // Spelled out rather than left to the floating-point rounding mode, which
-    // a library loaded into the process could have changed.
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    double rounded = floor;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0))
-        rounded = floor + 1.0;
-    if (rounded <= double(INT_MIN))
-        return INT_MIN;
-    if (rounded >= double(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(rounded);
-}
-
-int ToDevicePixels(int value, double scale)
-{
-    if (scale == 1.0)
-        return value;
-    const double device = std::floor(double(value) * scale + 0.5);
-    return int(std::clamp(device, double(INT_MIN), double(INT_MAX)));
-}
-
-// --- Fonts ------------------------------------------------------------------
 
 namespace {
-
-constexpr int kPixelsPerInch = 96;
-constexpr int kDefaultFontPixels = 11;
-
-// Fonts need a GUI application; without one, text is neither drawn nor measured.
-bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
-// The classic interface faces come with fonts-wine; they are not in the
-// system font configuration, so the application registers them itself. Each
-// face is registered when a font first names it: registering reads the file
-// and updates the font configuration, which start-up need not pay for faces
-// the program never shows. Registering also empties the toolkit's font cache,
-// so every face loaded before it is loaded again; the default face and its
-// stand-in at other scales, which every window shows, are therefore
-// registered together, before the first text is measured.
-struct InterfaceFace {
-    const char* family;
-    std::initializer_list<const char*> files;
-    bool shownEverywhere;
-};
-
-const InterfaceFace kInterfaceFaces[] = {
-    { "Tahoma", { "tahoma.ttf", "tahomabd.ttf" }, true },
-    { "MS Sans Serif", { "ms_sans_serif.ttf" }, true },
-    { "Small Fonts", { "small_fonts.ttf" }, false },
-    { "Courier", { "courier.ttf" }, false },
-    { "Marlett", { "marlett.ttf" }, false },
-};
-
-// Whether the family is installed (after registering it, if it is one of
-// ours). Asking the font database resolves aliases through the font
-// configuration, which is slow enough to dominate start-up when every label
-// measures its text, so each family is asked once.
-bool FamilyInstalled(const QString& family)
-{
-    static QHash<QString, bool> known;
-    static std::set<const InterfaceFace*> registered;
-    if (const auto it = known.constFind(family); it != known.cend())
-        return *it;
-    const auto addFace = [](const InterfaceFace& face) {
-        bool added = true;
-        for (const char* file : face.files)
-            added &= QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file)) >= 0;
-        return added;
-    };
-    for (const InterfaceFace& face : kInterfaceFaces) {
-        if (family.compare(QLatin1String(face.family), Qt::CaseInsensitive) != 0 || !registered.insert(&face).second)
-            continue;
-        const bool added = addFace(face);
-        if (face.shownEverywhere) {
-            for (const InterfaceFace& other : kInterfaceFaces)
-                if (other.shownEverywhere && registered.insert(&other).second)
-                    addFace(other);
-        }
-        // A new face can change how other names resolve.
-        known.clear();
-        if (added)
-            return *known.insert(family, true);
-    }
-    return *known.insert(family, QFontDatabase::hasFamily(family));
-}
-
-// The face that draws a family at a scale. Some classic faces exist only as
-// bitmaps at a few pixel sizes. At scale 1, where the pictures were made with
-// them, they serve as they are; at any other scale the toolkit would draw
-// their glyphs at the bitmap's own size on a scaled advance ("N e x t"), so a
-// scalable face of the same kind stands in.
-QString FamilyFor(const std::string& name, double scale)
-{
-    const QString family = QString::fromStdString(name);
-    const QString fallback = QStringLiteral("DejaVu Sans");
-    if (!HaveGui() || !FamilyInstalled(family))
-        return fallback;
-    if (scale == 1.0 || QFontDatabase::isSmoothlyScalable(family))
-        return family;
-    if (QFontDatabase::isFixedPitch(family))
-        return QStringLiteral("DejaVu Sans Mono");
-    const QString standIn = QStringLiteral("Tahoma");
-    return FamilyInstalled(standIn) ? standIn : fallback;
-}
-
-// The face is chosen for the scale it will be drawn at; the pixel size is
-// multiplied by sizeScale (1 where the toolkit scales it itself).
-QFont MakeFont(const TFont& font, double faceScale, double sizeScale)
-{
-    QFont result(FamilyFor(font.Name(), faceScale));
-    const int pixels = font.Height() != 0 ? std::abs(font.Height()) : kDefaultFontPixels;
-    result.setPixelSize(std::max(1, ToDevicePixels(pixels, sizeScale)));
-    result.setBold(font.Style() & fsBold);
-    result.setItalic(font.Style() & fsItalic);
-    result.setUnderline(font.Style() & fsUnderline);
-    result.setStrikeOut(font.Style() & fsStrikeOut);
-    return result;
-}
-
-// Canvas text is never anti-aliased, so pictures come out the same on every
-// machine and text pixels are exactly the font colour. It is set at the
-// canvas's device size.
-QFont CanvasFont(const TFont& font, double scale)
-{
-    QFont result = MakeFont(font, scale, scale);
-    result.setStyleStrategy(QFont::NoAntialias);
-    return result;
-}
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-} // namespace
-
-int TFont::Size() const { return -MulDiv(m_height, 72, kPixelsPerInch); }
-
-void TFont::SetSize(int points) { m_height = -MulDiv(points, kPixelsPerInch, 72); }
-
-// Toolkit widgets are given logical pixel sizes and scale them by the
-// screen's ratio themselves; the face suits the largest ratio in use.
-QFont ToQFont(const TFont& font)
-{
-    const double ratio = HaveGui() ? qGuiApp->devicePixelRatio() : 1.0;
-    return MakeFont(font, ratio, 1.0);
-}
-
-int LineSpacing(const QFont& font)
-{
-    const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    return std::max(QFontMetrics(font).lineSpacing(), (size * 6 + 2) / 5);
-}
-
-// --- Canvas -----------------------------------------------------------------
-
-namespace {
 
 bool HasPixelLayout(QImage::Format format)
 {
@@ -722,8 +540,6 @@ void TCanvas::SetPixel(int x, int y, TColor color)
         s.Fill(s.ToDevice(Bounds(x, y, 1, 1)), ToQRgb(color));
 }
 
-// --- Graphics ---------------------------------------------------------------
-
 const QImage* TGraphic::ScaledCopy(int width, int height) const
 {
     // Beyond this a scaled copy would cost more memory than filtering the
@@ -746,115 +562,4 @@ const QImage* TGraphic::ScaledCopy(int width, int height) const
     m_scaled = std::move(scaled);
     m_scaledKeyed = keyed;
     return m_scaled.get();
-}
-
-// --- Bitmap -----------------------------------------------------------------
-
-namespace {
-
-// Points a canvas at other pixels, keeping its pen, brush and font.
-void Retarget(TCanvas& canvas, QImage* image, int width, int height, double scale)
-{
-    TCanvas moved(image, {}, Rect(0, 0, width, height), scale);
-    moved.Pen = canvas.Pen;
-    moved.Brush = canvas.Brush;
-    moved.Font = canvas.Font;
-    canvas = moved;
-}
-
-} // namespace
-
-TBitmap::TBitmap()
-    : m_image(std::make_unique<QImage>())
-    , m_canvas(m_image.get(), {}, {})
-{
-}
-
-TBitmap::~TBitmap() = default;
-
-int TBitmap::Width() const { return m_width; }
-
-int TBitmap::Height() const { return m_height; }
-
-int TBitmap::PixelWidth() const { return m_image->width(); }
-
-int TBitmap::PixelHeight() const { return m_image->height(); }
-
-void TBitmap::SetSize(int width, int height) { Allocate(width, height, m_scale); }
-
-void TBitmap::SetScale(double scale) { Allocate(m_width, m_height, scale > 0 ? scale : 1.0); }
-
-void TBitmap::Allocate(int width, int height, double scale)
-{
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (width == m_width && height == m_height && scale == m_scale)
-        return;
-    QImage resized;
-    const int pixelWidth = ToDevicePixels(width, scale);
-    const int pixelHeight = ToDevicePixels(height, scale);
-    if (pixelWidth > 0 && pixelHeight > 0) {
-        resized = QImage(pixelWidth, pixelHeight, QImage::Format_RGB32);
-        if (resized.isNull())
-            throw EOutOfResources("Not enough memory for a " + std::to_string(width) + " x "
-                + std::to_string(height) + " bitmap");
-        resized.fill(0xFF000000u);
-        // Pixels of another scale would land elsewhere; only a resize keeps them.
-        if (scale == m_scale) {
-            const int keptWidth = std::min(pixelWidth, m_image->width());
-            const int keptHeight = std::min(pixelHeight, m_image->height());
-            for (int y = 0; y < keptHeight; ++y)
-                std::memcpy(resized.scanLine(y), m_image->constScanLine(y), size_t(keptWidth) * sizeof(QRgb));
-        }
-    }
-    *m_image = std::move(resized);
-    m_width = width;
-    m_height = height;
-    m_scale = scale;
-    Retarget(m_canvas, m_image.get(), width, height, scale);
-}
-
-uint8_t* TBitmap::ScanLine(int y)
-{
-    if (y < 0 || y >= m_image->height())
-        throw Exception("Scan line index out of range");
-    return m_image->scanLine(y);
-}
-
-const uint8_t* TBitmap::ScanLine(int y) const
-{
-    if (y < 0 || y >= m_image->height())
-        throw Exception("Scan line index out of range");
-    return m_image->constScanLine(y);
-}
-
-const QImage* TBitmap::Image() const { return m_image.get(); }
-
-std::unique_ptr<TGraphic> TBitmap::Clone() const
-{
-    auto copy = std::make_unique<TBitmap>();
-    *copy->m_image = m_image->copy();
-    copy->m_width = m_width;
-    copy->m_height = m_height;
-    copy->m_scale = m_scale;
-    copy->m_canvas = m_canvas;
-    Retarget(copy->m_canvas, copy->m_image.get(), m_width, m_height, m_scale);
-    copy->SetTransparent(Transparent());
-    return copy;
-}
-
-// --- Picture ----------------------------------------------------------------
-
-void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
-{
-    m_graphic = std::move(graphic);
-    if (OnChange)
-        OnChange(this);
-}
-
-void TPicture::Assign(const TPicture& other)
-{
-    if (&other == this)
-        return;
-    SetGraphic(other.m_graphic ? other.m_graphic->Clone() : nullptr);
 }
