@@ -4,6 +4,8 @@
 #include "sysinfo/system_files.h"
 #include "sysinfo/system_tables.h"
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 namespace {
@@ -32,7 +34,8 @@ TSourceClaims ReadTable(const char* name, const char* path, Parse parse)
 }
 
 // An attribute file's text; empty when it is missing or cannot be read.
-constexpr std::size_t kAttributeLimit = 64 << 10;
+// The kernel's are a line or a few; a page is plenty.
+constexpr std::size_t kAttributeLimit = 4 << 10;
 
 std::string Attribute(const std::string& folder, const char* name)
 {
@@ -57,9 +60,19 @@ void ReadDevices(std::vector<TSourceClaims>& sources, const std::string& root, c
     const std::string path = root + folder;
     if (!IsFolder(path))
         return;
-    TSourceClaims source { { shown, TSourceState::Seen, false }, {}, {}, {}, true };
-    for (const std::string& name : FolderEntries(path))
+    // A folder of devices is read in bounded time, as each file is: what
+    // is left when the time is up is a cut.
+    const auto deadline = std::chrono::steady_clock::now() + kSystemFileTime;
+    constexpr std::size_t kMostDevices = 4096;
+    const std::vector<std::string> names = FolderEntries(path, kMostDevices + 1);
+    TSourceClaims source { { shown, TSourceState::Seen, names.size() > kMostDevices }, {}, {}, {}, true };
+    for (const std::string& name : names) {
+        if (source.Devices.size() >= kMostDevices || std::chrono::steady_clock::now() > deadline) {
+            source.Sight.Cut = true;
+            break;
+        }
         readDevice(source.Devices, name, path + "/" + name);
+    }
     sources.push_back(std::move(source));
 }
 
