@@ -78,19 +78,28 @@ TSystemClaims MergeClaims(const std::vector<TSourceClaims>& sources)
         for (std::size_t i = 1; i < holders.size(); ++i)
             groups.Join(holders[i], holders[0]);
 
-    // Every name a group goes by.
-    std::map<std::size_t, std::set<std::string, std::less<>>> names;
+    // The devices that take an interrupt, and every name their groups go by.
+    std::vector<std::size_t> withIrqs;
+    std::unordered_map<std::size_t, std::set<std::string, std::less<>>> names;
+    for (const TNamed& named : devices)
+        if (!named.Device->Irqs.empty()) {
+            withIrqs.push_back(named.Index);
+            names[groups.Find(named.Index)];
+        }
     for (const TNamed& named : devices) {
-        auto& known = names[groups.Find(named.Index)];
+        const auto group = names.find(groups.Find(named.Index));
+        if (group == names.end())
+            continue;
+        auto& known = group->second;
         known.insert(named.Device->Name);
         known.insert(named.Device->Aliases.begin(), named.Device->Aliases.end());
     }
+
     // On a line, the best name among the group's devices that take an
     // interrupt: a floppy controller's, not that of its register's driver.
     std::vector<std::size_t> bestOnLine(devices.size(), devices.size());
-    for (const TNamed& named : devices) {
-        if (named.Device->Irqs.empty())
-            continue;
+    for (const std::size_t index : withIrqs) {
+        const TNamed& named = devices[index];
         std::size_t& chosen = bestOnLine[groups.Find(named.Index)];
         if (chosen == devices.size() || Better(*named.Device, *devices[chosen].Device))
             chosen = named.Index;
@@ -152,12 +161,22 @@ TSystemClaims MergeClaims(const std::vector<TSourceClaims>& sources)
         std::vector<std::string>& users = merged.Lines[std::size_t(line)];
         std::vector<std::size_t> claimants;
         std::unordered_map<std::string_view, std::size_t> byName;
-        for (const TNamed& named : devices) {
-            if (named.Device->Irqs.empty() || !onLine(*named.Device, line))
+        for (const std::size_t index : withIrqs) {
+            if (!onLine(*devices[index].Device, line))
                 continue;
-            claimants.push_back(named.Index);
-            for (const std::string& name : names[groups.Find(named.Index)])
-                byName.emplace(name, named.Index);
+            claimants.push_back(index);
+            for (const std::string& name : names[groups.Find(index)])
+                byName.emplace(name, index);
+        }
+        // Only the interrupt table names the line: its names, each once
+        // already, as they are.
+        const auto naming = std::count_if(sources.begin(), sources.end(),
+            [line](const TSourceClaims& source) { return !source.LineUsers[std::size_t(line)].empty(); });
+        if (claimants.empty() && naming <= 1) {
+            for (const TSourceClaims& source : sources)
+                if (!source.LineUsers[std::size_t(line)].empty())
+                    users = source.LineUsers[std::size_t(line)];
+            continue;
         }
         std::unordered_set<std::string_view> added;
         // Devices the interrupt table has named by their drivers' names.
