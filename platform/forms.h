@@ -28,7 +28,7 @@ struct TFrameMetrics {
 TFrameMetrics FrameMetrics(TFormBorderStyle style);
 // Height of a form's menu bar.
 constexpr int kMenuBarHeight = 20;
-// A pointer the display server's answers found elsewhere than its events is asked for again this often (real_display_test.sh: a window left over the frame closes).
+// The pointer watch's tick, and the wait between asks while the events lag behind the display server (real_display_test.sh: a window left over its frame closes).
 constexpr int kPointerWatchInterval = 40;
 // Whether the pointer watch's timer runs.
 bool PointerWatchTicking();

@@ -6,6 +6,7 @@
 #include "platform/windowing/window_activation.h"
 
 #include <QApplication>
+#include <QCursor>
 
 #include <algorithm>
 #include <utility>
@@ -14,6 +15,12 @@ TControlHooks& ControlHooks()
 {
     static TControlHooks hooks;
     return hooks;
+}
+
+TPoint CursorPos()
+{
+    QPoint p = QCursor::pos();
+    return { p.x(), p.y() };
 }
 
 // --- TControl ---------------------------------------------------------------

@@ -7,10 +7,10 @@
 // opens no other window, the keyboard goes back to the window the user was
 // typing in, as it does after any menu.
 
-#include "platform/forms.h"
 #include "platform/controls/qt_bridge.h"
-#include "platform/input/qt_input.h"
 #include "platform/core/qt_event_filter.h"
+#include "platform/forms.h"
+#include "platform/input/qt_input.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

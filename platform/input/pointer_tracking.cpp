@@ -3,12 +3,12 @@
 
 #include "platform/controls.h"
 
-#include "platform/input/focus_entry.h"
-#include "platform/forms.h"
-#include "platform/input/pointer_sightings.h"
 #include "platform/controls/qt_bridge.h"
-#include "platform/input/qt_input.h"
 #include "platform/core/qt_event_filter.h"
+#include "platform/forms.h"
+#include "platform/input/focus_entry.h"
+#include "platform/input/pointer_sightings.h"
+#include "platform/input/qt_input.h"
 #include "platform/windowing/qt_windowing.h"
 #include "platform/windowing/window_activation.h"
 
@@ -232,12 +232,6 @@ void PointerTracker::InstallHooks()
 }
 
 } // namespace
-
-TPoint CursorPos()
-{
-    QPoint p = QCursor::pos();
-    return { p.x(), p.y() };
-}
 
 TControl* ControlUnderPointer() { return PointerTracker::The().UnderPointer(); }
 

@@ -1,7 +1,7 @@
 #include "platform/comctrls.h"
 
-#include "platform/graphics/qt_font.h"
 #include "platform/core/rtf_reader.h"
+#include "platform/graphics/qt_font.h"
 
 #include <QPalette>
 #include <QTextBlock>

@@ -10,8 +10,8 @@
 // which tells the window manager (_NET_WM_STATE_ABOVE on X11): the window is
 // not hidden, moved or rebuilt, as changing the widget's flags would do.
 
-#include "platform/windowing/qt_windowing.h"
 #include "platform/core/qt_event_filter.h"
+#include "platform/windowing/qt_windowing.h"
 
 #include <QApplication>
 #include <QEvent>
