@@ -125,6 +125,9 @@ std::optional<TClaimedDevice> PnpDevice(std::string_view name, std::string_view 
         const std::size_t end = std::min(resources.find('\n', at), resources.size());
         const auto words = Words(resources.substr(at, end - at));
         at = end + 1;
+        // A device the firmware has switched off decodes nothing.
+        if (words.size() == 3 && words[0] == "state" && words[2] == "disabled")
+            return std::nullopt;
         if (words.size() < 2)
             continue;
         if (words[0] == "io") {

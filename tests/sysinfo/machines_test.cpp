@@ -173,7 +173,8 @@ TEST_F(Machines, VerdictsOfACarefulReader)
         // The graphics card decodes the VGA ports, the monochrome ones too.
         { "desktop_2009", false, 0x3B0, false, 2, "VGA ports of the graphics card 0000:01:00.0", "acpi", true },
         { "desktop_2009", false, 0x3C0, true, 11, "VGA ports of the graphics card 0000:01:00.0", "", true },
-        // COM3's slot has no UART.
+        // COM3's slot has no UART, and the firmware has switched its PNP
+        // device off.
         { "desktop_2009", false, 0x3E0, false, 14, "", "ata_piix", true },
         // Without root: what every user may read, and a clash seen is a clash.
         { "desktop_2009", true, 0x230, false, 3, "pnp 00:02", "ttyS1", false },
