@@ -229,6 +229,9 @@ TIoPortsTable ParseIoPorts(std::string_view text)
                     vga.Ports.push_back({ std::max(*first, ports.First), std::min(*last, ports.Last) });
             return;
         }
+        // The VGA console runs on a VGA card, which decodes all its ports.
+        if (raw == "vga+" && vga.Ports.size() < kVgaPorts.size())
+            vga.Ports.assign(kVgaPorts.begin(), kVgaPorts.end());
         std::string name = ReadableName(raw);
         const int rank = RankOf(name);
         table.Devices.push_back({ std::move(name), {}, { { *first, *last } }, {}, rank });

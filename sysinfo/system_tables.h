@@ -18,7 +18,8 @@ std::string ReadableName(std::string_view raw);
 struct TIoPortsTable {
     // Every range of the table but the bus windows, each a device: a
     // reservation and the drivers inside it alike. A root bus window inside
-    // the VGA ports is the graphics card's and stands for it.
+    // the VGA ports, or the VGA console's claim, stands for the graphics
+    // card's VGA ports.
     std::vector<TClaimedDevice> Devices;
     // The kernel shows every range as 0000-0000 to a user without
     // administrator rights.

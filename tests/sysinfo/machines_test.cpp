@@ -201,6 +201,9 @@ TEST_F(Machines, VerdictsOfACarefulReader)
         // An old kernel on a pair of interrupt controllers.
         { "xt_pic", false, 0x220, false, 5, "soundblaster", "usb-uhci", true },
         { "xt_pic", false, 0x370, false, 2, "ide1, parport0", "", true },
+        // Its VGA console runs on a VGA card, which decodes the monochrome
+        // ports too.
+        { "xt_pic", false, 0x3B0, false, 3, "VGA ports of the graphics card", "", true },
         // A server: later IO-APICs' pins are no ISA lines, and the long
         // table's tail of message-signalled queues cannot matter.
         { "server", false, 0x300, false, 7, "", "", true },
