@@ -6,7 +6,10 @@
 #
 # Given a second build, Settings of that build takes the bare program's place:
 # two builds of the program, one with a change and one without, side by side
-# at the same moment of a busy machine.
+# at the same moment of a busy machine. BASE_ENV="NAME=VALUE..." runs that
+# base (this build, if no other is given) with those settings:
+# SETTINGS_FONT_CONFIGURATION=toolkit shows what reading the font
+# configuration ahead buys.
 #
 # The pointer rests in the screen's bottom right corner. The virtual screen
 # starts with it in the middle, where it lies over a circle of the board once
@@ -49,22 +52,23 @@ sleep 1
 xdotool mousemove ${POINTER_AT:-1279 1023}
 
 title="Instructions for Settings utility"
-probe() { "$build/bench/startup_probe" "$title" "$1" 2>/dev/null; }
-bare_program="$build/bench/startup_bare" bare_name=bare
-[ -z "$base" ] || bare_program="$base/app/dpx508-settings" bare_name=base
+probe() { "$build/bench/startup_probe" "$title" "$@" 2>/dev/null; }
+bare_program=("$build/bench/startup_bare") bare_name=bare
+[ -n "$base" ] || [ -z "${BASE_ENV:-}" ] || base="$build"
+[ -z "$base" ] || bare_program=(env ${BASE_ENV:-} "$base/app/dpx508-settings") bare_name=base
 
 # One warm-up run each, so that neither pays for a cold file cache.
-probe "$bare_program" >/dev/null
+probe "${bare_program[@]}" >/dev/null
 probe "$build/app/dpx508-settings" >/dev/null
 
 bare=() settings=()
 for i in $(seq 1 "$runs"); do
   if ((i % 2)); then
-    bare+=("$(probe "$bare_program")")
+    bare+=("$(probe "${bare_program[@]}")")
     settings+=("$(probe "$build/app/dpx508-settings")")
   else
     settings+=("$(probe "$build/app/dpx508-settings")")
-    bare+=("$(probe "$bare_program")")
+    bare+=("$(probe "${bare_program[@]}")")
   fi
 done
 

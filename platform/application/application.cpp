@@ -8,6 +8,7 @@
 #include "platform/controls/control_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/forms/form_hooks.h"
+#include "platform/graphics/qt_font.h"
 #include "platform/input/focus_entry.h"
 #include "platform/input/qt_input.h"
 #include "platform/windowing/display_session.h"
@@ -92,6 +93,8 @@ TApplication::TApplication(int& argc, char** argv, TDisplayUse use)
             && (!display.CanShowError
                 || QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms").entryList({ "*wayland*" }).isEmpty()))
             std::exit(EXIT_FAILURE);
+        // After the environment is settled: the reading looks at it.
+        ReadFontConfigurationAhead();
         m_qapp = StartToolkit(argc, argv);
         if (!display.Error.empty()) {
             QMessageBox::critical(nullptr, QString::fromStdString(m_title), QString::fromStdString(display.Error));

@@ -12,8 +12,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <future>
 #include <initializer_list>
 #include <set>
+#include <system_error>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -42,6 +47,37 @@ const InterfaceFace kInterfaceFaces[] = {
     { "Marlett", { "marlett.ttf" }, false },
 };
 
+// The font configuration read ahead, if it was (ReadFontConfigurationAhead).
+class FontConfigurationAhead {
+public:
+    static FontConfigurationAhead& The()
+    {
+        static FontConfigurationAhead instance;
+        return instance;
+    }
+    void Start()
+    {
+        // SETTINGS_FONT_CONFIGURATION=toolkit leaves the reading to the
+        // toolkit, to show what reading it ahead buys (bench/startup.sh).
+        const char* way = std::getenv("SETTINGS_FONT_CONFIGURATION");
+        if (m_read.valid() || (way && std::strcmp(way, "toolkit") == 0))
+            return;
+        try {
+            m_read = std::async(std::launch::async, [] { FcInit(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the toolkit reads it at the first font.
+        }
+    }
+    void Wait()
+    {
+        if (m_read.valid())
+            m_read.get();
+    }
+
+private:
+    std::future<void> m_read;
+};
+
 // Whether the family is installed (after registering it, if it is one of
 // ours). Asking the font database resolves aliases through the font
 // configuration, which is slow enough to dominate start-up when every label
@@ -52,6 +88,7 @@ bool FamilyInstalled(const QString& family)
     static std::set<const InterfaceFace*> registered;
     if (const auto it = known.constFind(family); it != known.cend())
         return *it;
+    FontConfigurationAhead::The().Wait();
     const auto addFace = [](const InterfaceFace& face) {
         bool added = true;
         for (const char* file : face.files)
@@ -109,6 +146,8 @@ QFont MakeFont(const TFont& font, double faceScale, double sizeScale)
 }
 
 } // namespace
+
+void ReadFontConfigurationAhead() { FontConfigurationAhead::The().Start(); }
 
 bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 

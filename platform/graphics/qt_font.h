@@ -26,3 +26,8 @@ bool HaveGui();
 // The font of canvas text, at the canvas's device size and never
 // anti-aliased.
 QFont CanvasFont(const TFont& font, double scale);
+
+// Reads the system's font configuration on a thread of its own, while the
+// toolkit connects to the display; the first font asked for waits for it.
+// The toolkit would otherwise read it then, on the way to the first picture.
+void ReadFontConfigurationAhead();
