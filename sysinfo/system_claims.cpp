@@ -120,7 +120,7 @@ TSystemClaims MergeClaims(const std::vector<TSourceClaims>& sources)
         const auto joins = [&](const std::string& last, uint32_t lastEnd) {
             return last == name && span.First <= lastEnd + 1;
         };
-        if (!merged.Ports.empty() && span.First <= merged.Ports.back().Last + 1 && joins(merged.Ports.back().Name, merged.Ports.back().Last)) {
+        if (!merged.Ports.empty() && joins(merged.Ports.back().Name, merged.Ports.back().Last)) {
             merged.Ports.back().Last = std::max(merged.Ports.back().Last, span.Last);
             continue;
         }
