@@ -4,13 +4,18 @@
 # running out of memory fails the run; the input that did it is kept in the
 # build folder's fuzz-artifacts/.
 #   bash scripts/fuzz.sh [build folder] [seconds per target]
+# A build folder not yet configured is set up with clang for the fuzzers
+# alone; one configured already with clang (the sanitizer build of
+# scripts/test.sh) is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-fuzz}"
 seconds="${2:-30}"
 targets=(rtf_fuzz jpeg_fuzz base_address_fuzz switch_bank_fuzz system_tables_fuzz)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETTINGS_BUILD_BENCH=OFF >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETTINGS_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 artifacts="$build/fuzz-artifacts"
