@@ -95,9 +95,9 @@ for pass in "${passes[@]}"; do
       # A folder set up before with another compiler is set up afresh: the
       # compiler of a configured folder cannot change.
       fresh=()
-      if [ -f build-asan/CMakeCache.txt ] &&
-         ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$cxx")" build-asan/CMakeCache.txt; then
-        fresh=(--fresh)
+      if [ -f build-asan/CMakeCache.txt ]; then
+        configured="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build-asan/CMakeCache.txt)"
+        [ "$configured" = "$cxx" ] || [ "$configured" = "$(command -v "$cxx")" ] || fresh=(--fresh)
       fi
       build_and_test build-asan "$with_fuzzers" "${fresh[@]}" -DCMAKE_C_COMPILER="$cc" \
         -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug -DSETTINGS_SANITIZE=ON
