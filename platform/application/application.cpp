@@ -53,6 +53,7 @@ void FillInHooks()
     TFormHooks& forms = FormHooks();
     forms.ShownOrHidden = [](TForm*) { UpdatePointerWatchTimer(); };
     forms.PointerWatchChanged = PointerWatchChanged;
+    forms.MainForm = []() -> TForm* { return Application ? Application->MainForm() : nullptr; };
     forms.MainFormClosed = [](TForm*) {
         if (Application)
             Application->Terminate();

@@ -12,6 +12,8 @@ struct TFormHooks {
     std::function<void(TForm*)> ShownOrHidden;
     // The form's pointer watch was turned on or off.
     std::function<void(TForm*)> PointerWatchChanged;
+    // The program's main form, or none.
+    std::function<TForm*()> MainForm;
     // The program's main form was closed: the program ends.
     std::function<void(TForm*)> MainFormClosed;
 };

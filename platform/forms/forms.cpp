@@ -261,8 +261,9 @@ void TForm::Close()
         OnClose(this, action);
     if (action == caNone)
         return;
-    if (Application && Application->MainForm() == this) {
-        Tell(FormHooks().MainFormClosed, this);
+    const TFormHooks& hooks = FormHooks();
+    if (hooks.MainForm && hooks.MainForm() == this) {
+        Tell(hooks.MainFormClosed, this);
         return;
     }
     switch (action) {

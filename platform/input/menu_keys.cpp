@@ -10,6 +10,7 @@
 #include "platform/controls/qt_bridge.h"
 #include "platform/core/qt_event_filter.h"
 #include "platform/forms.h"
+#include "platform/forms/form_hooks.h"
 #include "platform/input/qt_input.h"
 
 #include <QAbstractSpinBox>
@@ -52,7 +53,7 @@ QMenuBar* OpenMainMenu(QWidget* target, int key)
 {
     if (QApplication::activeModalWidget())
         return nullptr;
-    TForm* main = Application ? Application->MainForm() : nullptr;
+    TForm* main = FormHooks().MainForm ? FormHooks().MainForm() : nullptr;
     // The window with the menu bar: the main form, or the first that has one.
     for (int i = 0; Screen && (!main || !main->Menu()) && i < Screen->FormCount(); ++i)
         main = Screen->Forms(i)->Menu() ? Screen->Forms(i) : nullptr;
