@@ -277,12 +277,13 @@ TStatusText IrqFindings(const TCardVerdict& verdict)
 }
 
 // The finding, and after it why not all could be seen; the short finding
-// says that in its own words.
-TStatusText WithReason(TStatusText finding, const TStatusText& why)
+// says that in its own words. The reason explains a "no clash seen"; after a
+// clash it is a remark of its own.
+TStatusText WithReason(TStatusText finding, const TStatusText& why, bool clash)
 {
     if (why.Whole.empty())
         return finding;
-    return { finding.Short, finding.Whole + ": " + why.Whole };
+    return { finding.Short, finding.Whole + (clash ? "; not all could be seen: " : ": ") + why.Whole };
 }
 
 } // namespace
@@ -290,9 +291,9 @@ TStatusText WithReason(TStatusText finding, const TStatusText& why)
 std::string PortFinding(const TCardVerdict& verdict) { return PortFindings(verdict).Whole; }
 std::string IrqFinding(const TCardVerdict& verdict) { return IrqFindings(verdict).Whole; }
 
-TStatusText PortStatus(const TCardVerdict& verdict) { return WithReason(PortFindings(verdict), PortReason(verdict)); }
+TStatusText PortStatus(const TCardVerdict& verdict) { return WithReason(PortFindings(verdict), PortReason(verdict), verdict.PortClash()); }
 
 TStatusText IrqStatus(const TCardVerdict& verdict)
 {
-    return verdict.Irq == 0 ? TStatusText {} : WithReason(IrqFindings(verdict), LineReason(verdict));
+    return verdict.Irq == 0 ? TStatusText {} : WithReason(IrqFindings(verdict), LineReason(verdict), verdict.IrqClash());
 }

@@ -90,6 +90,9 @@ TEST(CardVerdict, WithoutSightNothingIsOffered)
     user.Sources.push_back({ "/sys/bus/pnp/devices", TSourceState::Seen, false });
     user.Ports = { { 0x2F8, 0x2FF, "ttyS1", {} } };
     EXPECT_EQ(PortStatus(JudgeCard(user, { .Address = 0x2F0 })).Short, "2F0\u20132FF in use; seen free: 2E0");
+    EXPECT_EQ(PortStatus(JudgeCard(user, { .Address = 0x2F0 })).Whole,
+        "2F0\u20132FF overlaps ttyS1 (2F8\u20132FF); the nearest free base address is 2E0; not all could be seen: "
+        "/proc/ioports shows its addresses to root only, so ISA cards set by hand and the kernel's own ports are unseen");
     EXPECT_EQ(PortStatus(JudgeCard(user, { .Address = 0x300 })).Whole,
         "No clash seen for the I/O range 300\u201330F: /proc/ioports shows its addresses to root only, so ISA cards set "
         "by hand and the kernel's own ports are unseen");
