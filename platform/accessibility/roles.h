@@ -4,6 +4,7 @@
 // toolkit's accessibility terms.
 
 #include "platform/controls.h"
+#include "platform/core/qt_text.h"
 
 #include <QAccessible>
 #include <QString>
@@ -12,4 +13,3 @@
 
 QAccessible::Role RoleOf(TAccessibleRole role);
 
-inline QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

@@ -3,6 +3,7 @@
 
 #include "platform/graphics.h"
 
+#include "platform/core/qt_text.h"
 #include "platform/graphics/qt_font.h"
 
 #include <QFontMetrics>
@@ -18,7 +19,6 @@
 
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 bool HasPixelLayout(QImage::Format format)
 {
@@ -450,7 +450,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text)
     const Surface s = SurfaceOf(*this);
     if (!s.Usable() || !HaveGui() || text.empty())
         return;
-    const QString string = FromUtf8(text);
+    const QString string = ToQString(text);
     const QFont font = CanvasFont(Font, m_scale);
     const QFontMetrics metrics(font);
     if (Brush.Style == bsSolid) {
@@ -469,7 +469,7 @@ int TCanvas::TextWidth(std::string_view text) const
 {
     if (!HaveGui())
         return 0;
-    return MeasureText(Font, m_scale, FromUtf8(text)).width;
+    return MeasureText(Font, m_scale, ToQString(text)).width;
 }
 
 int TCanvas::TextHeight(std::string_view) const

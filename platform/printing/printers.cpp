@@ -1,6 +1,7 @@
 #include "platform/printers.h"
 
 #include "platform/core/file_writer.h"
+#include "platform/core/qt_text.h"
 #include "platform/printing/print_service.h"
 #include "platform/graphics/qt_font.h"
 #include "platform/printing/qt_pdf_pictures.h"
@@ -38,7 +39,6 @@ QPageSize PageSizeOf(TPaperSize paper)
     return QPageSize(paper == paLetter ? QPageSize::Letter : QPageSize::A4);
 }
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Font heights are screen pixels at 96 per inch; on paper they keep their size
 // in points.
@@ -86,12 +86,12 @@ void TPageCanvas::TextOut(int x, int y, std::string_view text)
     m_painter.setFont(font);
     const TColor color = ColorToRGB(Font.Color());
     m_painter.setPen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
-    m_painter.drawText(QPoint(x, y + QFontMetrics(font, m_painter.device()).ascent()), FromUtf8(text));
+    m_painter.drawText(QPoint(x, y + QFontMetrics(font, m_painter.device()).ascent()), ToQString(text));
 }
 
 int TPageCanvas::TextWidth(std::string_view text) const
 {
-    return QFontMetrics(PageFont(Font), m_painter.device()).horizontalAdvance(FromUtf8(text));
+    return QFontMetrics(PageFont(Font), m_painter.device()).horizontalAdvance(ToQString(text));
 }
 
 int TPageCanvas::LineHeight() const { return QFontMetrics(PageFont(Font), m_painter.device()).lineSpacing(); }

@@ -2,6 +2,7 @@
 
 // Platform-internal: what the standard controls with a toolkit widget share.
 
+#include "platform/core/qt_text.h"
 #include "platform/stdctrls.h"
 
 #include <QObject>
@@ -9,8 +10,6 @@
 #include <QWidget>
 
 #include <string_view>
-
-inline QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Raises a control's event; a handler's failure is reported, not passed on.
 inline void RaiseNotify(const TNotifyEvent& event, TObject* sender)
