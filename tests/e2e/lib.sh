@@ -10,9 +10,16 @@
 start_program() {
     work="$(mktemp -d)"
     trap finish EXIT
-    "${WM:-openbox}" >/dev/null 2>&1 &
-    wm_pid=$!
-    wait_window_manager || fail "the window manager ${WM:-openbox} did not start"
+    # A window manager that could not open the display while many servers
+    # started at once is started again.
+    local tries
+    for tries in 1 2 3; do
+        "${WM:-openbox}" >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        wait_window_manager && break
+        [ "$tries" -lt 3 ] || fail "the window manager ${WM:-openbox} did not start: $(tail -n 3 "$work/wm.log")"
+        kill "$wm_pid" 2>/dev/null || true
+    done
     if [ -n "${POINTER_AT:-}" ]; then xdotool mousemove $POINTER_AT; fi
     "$@" >"$work/out.log" 2>&1 &
     app=$!

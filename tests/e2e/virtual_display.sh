@@ -26,7 +26,7 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 mkfifo "$session/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -r -nolisten tcp \
+Xvfb -displayfd 3 -screen 0 "${size}x24" -r -nolisten tcp -noreset \
     3>"$session/display" >"$session/server.log" 2>&1 &
 server=$!
 number=""
@@ -36,6 +36,15 @@ if [ -z "$number" ]; then
     cat "$session/server.log"
     exit 1
 fi
+# The number comes as the server makes its sockets; with many servers
+# starting at once the first client may still be turned away for a moment
+# (seen as a window manager that cannot open the display), so the command
+# starts once a client has been let in. -noreset keeps that first client's
+# leaving from resetting the server under the next one.
+for _ in $(seq 1 100); do
+    xdpyinfo -display ":$number" >/dev/null 2>&1 && break
+    sleep 0.05
+done
 
 # A home of its own too: the window managers and the toolkit's dialogs keep
 # their settings there. Caches are safe to share and dear to rebuild.
