@@ -186,6 +186,17 @@ protected:
             QFileDialog::accept();
             return;
         }
+        // The toolkit shows a name that is no UTF-8 with stand-ins for the
+        // bytes it cannot read, and would hand back the stand-ins: the sheet
+        // would go to a new file beside the one chosen.
+        if (files.first().contains(QChar::ReplacementCharacter)) {
+            MessageBox(QFileInfo(files.first()).fileName().toStdString()
+                    + "\nThis name, or its folder's, holds characters this window cannot show, so the sheet "
+                      "cannot be saved under it from here. Choose another name, or save with the command "
+                      "line's --sheet, which keeps a name as it is.",
+                m_request.Title, MB_OK | MB_ICONWARNING);
+            return;
+        }
         const int type = int(nameFilters().indexOf(selectedNameFilter()));
         m_chosen = FileNameOfType(files.first().toStdString(), m_request.Types, type);
         if (MayWrite(m_chosen, m_request.Title))

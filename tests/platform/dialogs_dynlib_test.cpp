@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -205,6 +207,38 @@ TEST_F(MessageBoxTest, ThreeWayQuestionWithCaptionsOfItsOwn)
 
 // Built next to this test; CTest puts its folder on LD_LIBRARY_PATH.
 constexpr const char* kFixture = "libdynlib_fixture.so";
+
+// The toolkit's save dialog reads a name that is no UTF-8 with stand-ins for
+// the bytes; such a name is refused there, never written as another file.
+TEST_F(MessageBoxTest, SaveDialogRefusesANameItCannotShow)
+{
+    EXPECT_TRUE(QFile::decodeName(QByteArray("bad\xff\xfename.pdf")).contains(QChar::ReplacementCharacter));
+
+    const TSaveDialogAnswerer before = SetSaveDialogAnswerer(nullptr);
+    std::vector<std::string> told;
+    SetMessageBoxAnswerer([&](const TMessageBoxRequest& request) {
+        told.push_back(request.Text);
+        return IDOK;
+    });
+    const std::string folder = testing::TempDir();
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(QString::fromStdString(folder + "/bad\uFFFDname.pdf"));
+        QMetaObject::invokeMethod(dialog, "accept");
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    const std::string chosen
+        = SaveFileDialog({ "Save Settings Sheet", folder + "/card.pdf", { { "PDF document", "pdf" } } });
+    SetSaveDialogAnswerer(before);
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(chosen, "");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("cannot be saved under it from here"), std::string::npos) << told[0];
+}
 
 TEST(DynLibTest, LoadsByFileNameAndFindsEntryPoints)
 {
