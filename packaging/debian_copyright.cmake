@@ -1,6 +1,8 @@
 # Writes the machine-readable Debian copyright file around the licence text
 # of the source tree, so that the licence is kept in one place.
 # Usage: cmake -DLICENSE=LICENSE -DOUTPUT=copyright -DHOMEPAGE=url -P debian_copyright.cmake
+# Empty lines are paragraph breaks: list commands must keep them.
+cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${LICENSE}" lines)
 # The text of the licence starts after its title and copyright line.
 list(FIND lines "Permission is hereby granted, free of charge, to any person obtaining a copy" start)

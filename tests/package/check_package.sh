@@ -56,6 +56,13 @@ out="$(appstreamcli validate --no-net "$scratch"/root/usr/share/metainfo/*.metai
 grep -qE '^[EW]:' <<<"$out" && fail "metainfo: $out"
 pass "desktop entry and metainfo validate"
 
+# The copyright file holds the licence word for word, its paragraphs kept.
+licence="$(sed -n '/^License: Expat$/,$ { /^ /p }' "$scratch"/root/usr/share/doc/dpx508-settings/copyright |
+    sed 's/^ //; s/^\.$//')"
+diff -u <(sed -n '/^Permission is hereby granted/,$p' "$here/../../LICENSE") <(printf '%s\n' "$licence") ||
+    fail "the copyright file's licence differs from LICENSE"
+pass "copyright file"
+
 # Lintian warns about itself when run as root, as CI does; that is no tag.
 out="$(lintian --fail-on error,warning "$deb" 2>&1)" || fail "lintian: $out"
 out="$(grep -v 'running with root privileges' <<<"$out" || true)"
