@@ -365,10 +365,5 @@ private:
     TWeak<TGraphicControl> m_focusedChild;
 };
 
-// Sends the control under the pointer its enter and leave notifications.
-// The platform calls it whenever the pointer moves, enters or leaves one of
-// the program's windows; tests may call it after moving the pointer.
-void UpdateControlUnderPointer();
-TControl* ControlUnderPointer();
 // The pointer's position on the screen.
 TPoint CursorPos();

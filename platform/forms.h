@@ -30,8 +30,6 @@ TFrameMetrics FrameMetrics(TFormBorderStyle style);
 constexpr int kMenuBarHeight = 20;
 // The pointer watch's tick, and the wait between asks while the events lag behind the display server (real_display_test.sh: a window left over its frame closes).
 constexpr int kPointerWatchInterval = 40;
-// Whether the pointer watch's timer runs.
-bool PointerWatchTicking();
 
 // The form a control stands on: the control itself when it is a form, else
 // its nearest parent that is one.

@@ -4,7 +4,14 @@
 
 #include "platform/graphics.h"
 
+class TControl;
 class TForm;
+
+// Sends the control under the pointer its enter and leave notifications.
+// The tracking calls it whenever the pointer moves, enters or leaves one of
+// the program's windows; tests may call it after moving the pointer.
+void UpdateControlUnderPointer();
+TControl* ControlUnderPointer();
 
 // Installs the application-wide hooks: pointer tracking and focus changes.
 void InstallPlatformHooks();
@@ -20,3 +27,5 @@ void CheckPointerWatch(TPoint pointer);
 void PointerWatchChanged(TForm* form);
 // Starts or stops the pointer watch's timer as watched forms show and hide.
 void UpdatePointerWatchTimer();
+// Whether the pointer watch's timer runs.
+bool PointerWatchTicking();

@@ -5,6 +5,7 @@
 #include "board/board_image.h"
 #include "board/popup_form.h"
 #include "board/radio_panel.h"
+#include "platform/input/qt_input.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 #include "supporter/help_form.h"

@@ -1,4 +1,5 @@
 #include "board_fixture.h"
+#include "platform/input/qt_input.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/input/qt_input.h"
 #include "platform/menus.h"
 #include "platform/stdctrls.h"
 

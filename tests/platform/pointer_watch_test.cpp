@@ -4,6 +4,7 @@
 
 #include "platform/windowing/display_session.h"
 #include "platform/forms.h"
+#include "platform/input/qt_input.h"
 
 #include <QCursor>
 #include <QTest>
