@@ -392,7 +392,7 @@ def main():
                     close_by(cycle, title, lambda: click(*button(title, "done")))
                 else:
                     fail(cycle, f"{title} did not stay open when held (the click fell on {below or ['root']},"
-                                f" the window stood at {before}, settled at {rect})")
+                                f" the window stood at {before}, settled at {rect})" + history(title, 2.0))
         else:
             start = TITLES.index(title)
             def by_menu():
